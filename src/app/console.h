@@ -1,0 +1,12 @@
+#pragma once
+// Console output shared by every phase of the run.
+
+// Writes text and one line end.
+void WriteLine(const char *text);
+
+// A number in the console's E format: like printf's %.*E, but with a signed exponent of at least three digits
+// (1.000000E-006, 1.00E+002). Use the text with %s, and a field width there where the format asks for one.
+struct ENumber {
+    char text[40];
+};
+ENumber FormatE(double value, int digits = 6);

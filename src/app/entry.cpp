@@ -1,0 +1,3 @@
+#include "app/entry.h"
+
+int RunProgram(int, char **) { return 0; }

@@ -1,0 +1,24 @@
+#pragma once
+// The parameter file: run lengths, tolerance, rate constants and initial concentrations, thirty values.
+#include <cstdio>
+
+struct RunParameters {
+    double BegRange;   // length of the transient
+    int NumPoints;     // samples to take
+    double DeltaSolve; // time between two samples
+    double Precision;  // error tolerance of the integrator
+    double k[18];      // rate constants
+    double c[8];       // initial concentrations
+};
+extern RunParameters Params;
+
+enum { ParameterFileRead = 0, ParameterFileShort = 1 };
+
+// Reads the thirty values from file (opened by the caller; name is used in messages), echoes them, closes the
+// file, and hands the rate constants, the tolerance and the initial state to the simulation. Returns
+// ParameterFileShort, after its message, when the file ends before the thirtieth value.
+int ReadParameterFile(FILE *file, const char *name);
+
+// Refuses parameters the simulation cannot run with (a tolerance that is not a finite positive number, a number
+// of points outside the supported range): writes one line and returns nonzero.
+int CheckRunParameters();

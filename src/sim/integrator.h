@@ -1,0 +1,36 @@
+#pragma once
+// The stiff integrator: a four-stage linearly implicit (Rosenbrock-type) method with a difference Jacobian,
+// a weighted error test and a step-size control that keeps one Jacobian and one factored matrix for as long as
+// it can. It advances State.y in place.
+#include "sim/model.h"
+
+struct IntegratorState {
+    bool Started;             // set by the first step
+    double Time;              // time of State.y
+    double StepSize;          // h of the next attempt; 0.01 before the first step
+    double TargetTime;        // end of the interval AdvanceBy is integrating
+    double Remaining;         // TargetTime - Time at the start of the current step
+    double Tolerance;         // the Precision of the parameter file
+    double ErrorLimit;        // Tolerance + Tolerance
+    double Rates[NumSpecies]; // f(y) of the current state
+    double Weights[NumSpecies];
+    double Jacobian[NumSpecies][NumSpecies]; // row-major, J[i][j] = df[i]/dy[j]
+    int StepsSinceJacobian;
+    bool JacobianStale;
+    int FailedVariable;       // after IntegratorNotFinite: the index of the first y that is not finite
+};
+extern IntegratorState Integrator;
+
+// Results of IntegratorStep and AdvanceBy. On a failure Integrator.Time is the time of the last accepted state.
+enum IntegratorStatus {
+    IntegratorOk = 0,
+    IntegratorSingular = 1,  // the iteration matrix stayed singular however far the step was reduced
+    IntegratorNotFinite = 2, // the state stopped being finite (Integrator.FailedVariable tells which)
+};
+
+// One accepted step from Integrator.Time (rejected attempts happen inside).
+int IntegratorStep();
+// Forward-difference Jacobian at State.y, using Integrator.Rates as f(y).
+void ComputeJacobian();
+// Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken.
+int AdvanceBy(double interval);

@@ -1,0 +1,20 @@
+#pragma once
+// The viewer's mutable state: how the portrait is turned, scaled, moved and drawn.
+
+struct ViewState {
+    float rotation[16];    // 4 x 4, OpenGL column-major; only the upper-left 3 x 3 block changes
+    double pointSize;      // point size and line width in pixels
+    double viewScale;      // half-extent of the orthographic view
+    int perspective;       // 0 orthographic, 1 perspective
+    int drawMode;          // 0 points, 1 line strip, 2 separate segments
+    float offsetX, offsetY, offsetZ;
+    int windowWidth, windowHeight; // last size passed to ReshapeView
+};
+extern ViewState View;
+
+// The left-button drag that turns the portrait.
+struct DragState {
+    int dragging; // 1 once a drag has recorded a pointer position
+    int lastX, lastY;
+};
+extern DragState Drag;
