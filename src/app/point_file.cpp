@@ -1,0 +1,3 @@
+#include "app/point_file.h"
+
+int ReadPointFile(const char *) { return PointFileNotOpened; }

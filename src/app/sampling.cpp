@@ -1,0 +1,3 @@
+#include "app/sampling.h"
+
+int RunSampling() { return SamplingNoMemory; }

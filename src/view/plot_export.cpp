@@ -1,0 +1,3 @@
+#include "view/plot_export.h"
+
+void ExportPlot() {}
