@@ -1,7 +1,7 @@
 #include "sim/integrator.h"
 #include "sim/solver_stats.h"
 
-IntegratorState Integrator = {false, 0.0, 0.01};
+IntegratorState Integrator;
 SolverStats Stats;
 
 int IntegratorStep() { return IntegratorOk; }

@@ -4,10 +4,11 @@
 // it can. It advances State.y in place.
 #include "sim/model.h"
 
+// Fields start at their initial values, so `Integrator = {}` gives the state of a new process.
 struct IntegratorState {
     bool Started;             // set by the first step
     double Time;              // time of State.y
-    double StepSize;          // h of the next attempt; 0.01 before the first step
+    double StepSize = 0.01;   // h of the next attempt
     double TargetTime;        // end of the interval AdvanceBy is integrating
     double Remaining;         // TargetTime - Time at the start of the current step
     double Tolerance;         // the Precision of the parameter file

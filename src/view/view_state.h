@@ -1,10 +1,12 @@
 #pragma once
 // The viewer's mutable state: how the portrait is turned, scaled, moved and drawn.
 
+// Fields start at their initial values, so `View = {}` gives the view of a new window.
 struct ViewState {
-    float rotation[16];    // 4 x 4, OpenGL column-major; only the upper-left 3 x 3 block changes
-    double pointSize;      // point size and line width in pixels
-    double viewScale;      // half-extent of the orthographic view
+    float rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // OpenGL column-major; only the
+                                                                        // upper-left 3 x 3 block changes
+    double pointSize = 1.0; // point size and line width in pixels
+    double viewScale = 1.0; // half-extent of the orthographic view
     int perspective;       // 0 orthographic, 1 perspective
     int drawMode;          // 0 points, 1 line strip, 2 separate segments
     float offsetX, offsetY, offsetZ;
