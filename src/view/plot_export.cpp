@@ -1,3 +1,214 @@
 #include "view/plot_export.h"
 
-void ExportPlot() {}
+#include "app/console.h"
+#include "app/point_buffer.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The plot is a fixed front view: the first coordinate of each record runs down the plotter's y axis, the second
+// down its x axis, so the portrait fills the square from 5000 to 15000 plotter units in both directions.
+//
+// The file is first written under a temporary name in the same directory and renamed to Kinovex.PLT only after
+// every byte has been written and the file closed. A failed export therefore leaves any earlier Kinovex.PLT as it
+// was and never a truncated file under that name; the viewer carries on either way.
+//
+// The largest point file gives a million lines, so the lines are formatted by hand into one fixed buffer that goes
+// to the file in large chunks: no per-line library formatting, no allocation.
+
+// ---------------------------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------------------------
+
+static const char PlotFileName[] = "Kinovex.PLT";
+static const char TemporaryPattern[] = "Kinovex.PLT.XXXXXX"; // mkstemp fills in the X's
+
+static const char PlotHeader[] = "IN;\nVS32,1;\nVS32,2;\nVS32,3;\nVS32,4;\nVS32,5;\nVS32,6;\nVS32,7;\nVS32,8;\nWU0;\n"
+                                 "PW0.350,1;\nPW0.350,2;\nPW0.350,3;\nPW0.350,4;\n"
+                                 "PW0.350,5;\nPW0.350,6;\nPW0.350,7;\nPW0.350,8;\n";
+
+// The three axis strokes start at the plotter origin, outside the portrait, and form a small legend there:
+// pen 3 runs along the plotter's x axis (the direction of the second coordinate), pen 4 along its y axis (the
+// first coordinate), each one tenth of the portrait's edge long; pen 2 stands for the third coordinate, which
+// points straight out of the paper in this front view, and so has no extent.
+static const int AxisStrokeLength = 1000;
+struct AxisStroke {
+    int pen;
+    int endX, endY;
+};
+static const AxisStroke AxisStrokes[3] = {{3, AxisStrokeLength, 0}, {4, 0, AxisStrokeLength}, {2, 0, 0}};
+
+static const double PlotScale = 10000.0; // plotter units per unit of the normalised coordinates
+
+// ---------------------------------------------------------------------------------------------------------------
+// Output buffer
+// ---------------------------------------------------------------------------------------------------------------
+
+// Room for many lines; a line is at most "PD" + two 11-character numbers + " ;\n", so LineRoom always suffices.
+static const int OutputCapacity = 1 << 18;
+static const int LineRoom = 32;
+
+struct PlotOutputState {
+    int file = -1;   // descriptor of the temporary file while it is open
+    int used;        // bytes of text waiting in text
+    int error;       // errno of the first failed write, 0 while all is well
+    char text[OutputCapacity];
+};
+static PlotOutputState PlotOutput;
+
+// Writes the waiting text to the file. After a failure nothing more is written and the first error is kept.
+static void FlushOutput() {
+    const char *next = PlotOutput.text;
+    int left = PlotOutput.used;
+    while (left > 0 && PlotOutput.error == 0) {
+        ssize_t written = write(PlotOutput.file, next, left);
+        if (written < 0) {
+            if (errno != EINTR) PlotOutput.error = errno;
+            continue;
+        }
+        next += written;
+        left -= (int)written;
+    }
+    PlotOutput.used = 0;
+}
+
+// Makes sure that at least LineRoom bytes are free at the end of the buffer.
+static void ReserveLine() {
+    if (PlotOutput.used > OutputCapacity - LineRoom) FlushOutput();
+}
+
+static void PutText(const char *text) {
+    for (; *text != 0; ++text) {
+        if (PlotOutput.used == OutputCapacity) FlushOutput();
+        PlotOutput.text[PlotOutput.used++] = *text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Line formatting
+// ---------------------------------------------------------------------------------------------------------------
+
+static const char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
+
+// Appends value in decimal, as %d writes it. The caller has reserved the room.
+static void PutInt(int value) {
+    char *out = PlotOutput.text + PlotOutput.used;
+    unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+    if (value < 0) *out++ = '-';
+    char digits[10];
+    int start = 10;
+    while (magnitude >= 100) {
+        unsigned pair = (magnitude % 100) * 2;
+        magnitude /= 100;
+        start -= 2;
+        digits[start] = DigitPairs[pair];
+        digits[start + 1] = DigitPairs[pair + 1];
+    }
+    if (magnitude >= 10) {
+        start -= 2;
+        digits[start] = DigitPairs[magnitude * 2];
+        digits[start + 1] = DigitPairs[magnitude * 2 + 1];
+    } else {
+        digits[--start] = (char)('0' + magnitude);
+    }
+    std::memcpy(out, digits + start, 10 - start);
+    PlotOutput.used = (int)(out - PlotOutput.text) + (10 - start);
+}
+
+// Appends "PU%d %d;\n" or "PD%d %d;\n" (command "PU" or "PD") for the plotter position (x, y).
+static void PutMove(const char *command, int x, int y) {
+    ReserveLine();
+    PlotOutput.text[PlotOutput.used++] = command[0];
+    PlotOutput.text[PlotOutput.used++] = command[1];
+    PutInt(x);
+    PlotOutput.text[PlotOutput.used++] = ' ';
+    PutInt(y);
+    PlotOutput.text[PlotOutput.used++] = ';';
+    PlotOutput.text[PlotOutput.used++] = '\n';
+}
+
+// 10000 * (1 - coordinate) in double precision, truncated toward zero. A value that a 32-bit integer cannot hold
+// (only a coordinate far outside the normalised range, or not a number, gives one) is clamped to the nearest int,
+// and not a number becomes 0, so that such a record lands at a defined place instead of making the conversion
+// undefined.
+static int PlotterUnits(float coordinate) {
+    double units = PlotScale * (1.0 - (double)coordinate);
+    if (units >= 2147483647.0) return INT_MAX;
+    if (units <= -2147483648.0) return INT_MIN;
+    if (units != units) return 0;
+    return (int)units;
+}
+
+// Appends the line for record index: plotter x from its second coordinate, plotter y from its first.
+static void PutRecord(const char *command, int index) {
+    const PointRecord &record = Points.PointBuffer[index];
+    PutMove(command, PlotterUnits(record.v[1]), PlotterUnits(record.v[0]));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The file
+// ---------------------------------------------------------------------------------------------------------------
+
+static void WritePlot() {
+    PutText(PlotHeader);
+    for (const AxisStroke &stroke : AxisStrokes) {
+        char select[8];
+        std::snprintf(select, sizeof select, "SP%d;\n", stroke.pen);
+        PutText(select);
+        PutMove("PU", 0, 0);
+        PutMove("PD", stroke.endX, stroke.endY);
+    }
+    PutText("SP1;\n");
+    PutRecord("PU", 0);
+    for (int i = 1; i < Points.PointCount; ++i) PutRecord("PD", i);
+    PutText("SP5;\nSP0;");
+    FlushOutput();
+}
+
+// Mode for the new file as an ordinary create would give it; mkstemp alone makes it private to the owner.
+static mode_t CreationMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+static void ReportFailure(int error) {
+    char line[80];
+    std::snprintf(line, sizeof line, "Error writing file '%s' #%d", PlotFileName, error);
+    WriteLine(line);
+}
+
+void ExportPlot() {
+    WriteLine("Creating PLT file Kinovex.PLT");
+    std::fflush(stdout);
+
+    char temporaryName[sizeof TemporaryPattern];
+    std::memcpy(temporaryName, TemporaryPattern, sizeof TemporaryPattern);
+    PlotOutput.file = mkstemp(temporaryName);
+    if (PlotOutput.file < 0) {
+        ReportFailure(errno);
+        return;
+    }
+    PlotOutput.used = 0;
+    PlotOutput.error = 0;
+    if (fchmod(PlotOutput.file, CreationMode()) != 0) PlotOutput.error = errno;
+    if (PlotOutput.error == 0) WritePlot();
+    if (close(PlotOutput.file) != 0 && PlotOutput.error == 0) PlotOutput.error = errno;
+    PlotOutput.file = -1;
+    if (PlotOutput.error == 0 && std::rename(temporaryName, PlotFileName) != 0) PlotOutput.error = errno;
+    if (PlotOutput.error != 0) {
+        unlink(temporaryName);
+        ReportFailure(PlotOutput.error);
+        return;
+    }
+
+    WriteLine("Creating PLT file Kinovex.PLT - all done");
+    std::fflush(stdout);
+}
