@@ -1,9 +1,142 @@
 #include "app/parameter_file.h"
 
+#include "app/console.h"
+#include "sim/integrator.h"
+#include "sim/model.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
 RunParameters Params;
 
-int ReadParameterFile(FILE *file, const char *) {
+// The file holds thirty values: BegRange, NumPoints, DeltaSolve, Precision, k[0..17], c[0..7].
+enum {
+    NumValues = 30,
+    PrecisionIndex = 3,  // the run values end here; their echo follows it
+    FirstRateIndex = 4,
+    FirstConcentrationIndex = FirstRateIndex + NumRateConstants,
+    LineBufferSize = 80, // one read takes at most 79 characters
+};
+
+// ------------------------------------------------------------------------------------------------------------
+// Reader
+// ------------------------------------------------------------------------------------------------------------
+
+// Reads one line of at most LineBufferSize - 1 characters, its line end included, into line; the rest of a
+// longer line is left for the next read. CR LF is turned into one LF as it is read, so a 78-character line ending
+// in CR LF still fits one read, exactly as one ending in LF. Returns false at the end of the file when nothing was
+// read.
+static bool ReadLine(FILE *file, char line[LineBufferSize]) {
+    int length = 0;
+    while (length < LineBufferSize - 1) {
+        int ch = std::getc(file);
+        if (ch == EOF) break;
+        if (ch == '\r') {
+            int next = std::getc(file);
+            if (next == '\n') ch = '\n';
+            else std::ungetc(next, file); // a lone CR stays an ordinary character
+        }
+        line[length++] = static_cast<char>(ch);
+        if (ch == '\n') break;
+    }
+    line[length] = '\0';
+    return length > 0;
+}
+
+// Reads lines until one is not a comment (its very first character is ';'). Returns false at the end of file.
+static bool ReadValueLine(FILE *file, char line[LineBufferSize]) {
+    do {
+        if (!ReadLine(file, line)) return false;
+    } while (line[0] == ';');
+    return true;
+}
+
+// NumPoints is a decimal integer as "%d" reads it: leading blanks, a sign, digits; "10000.0" gives 10000 and
+// "1e4" gives 1. A number beyond the int range is held at INT_MIN or INT_MAX, which the run check refuses, rather
+// than wrapped into a count that looks valid.
+static void ConvertInteger(const char *line, int *value) {
+    char *end;
+    long number = std::strtol(line, &end, 10);
+    if (end == line) return; // no number: the value stays as it was
+    if (number > INT_MAX) number = INT_MAX;
+    if (number < INT_MIN) number = INT_MIN;
+    *value = static_cast<int>(number);
+}
+
+// Every other value is a "%le" number; a line without one leaves the value as it was, which is zero.
+static void ConvertDouble(const char *line, double *value) { std::sscanf(line, "%le", value); }
+
+static double *DoubleValue(int index) {
+    switch (index) {
+    case 0: return &Params.BegRange;
+    case 2: return &Params.DeltaSolve;
+    case PrecisionIndex: return &Params.Precision;
+    }
+    if (index < FirstConcentrationIndex) return &Params.k[index - FirstRateIndex];
+    return &Params.c[index - FirstConcentrationIndex];
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Echo
+// ------------------------------------------------------------------------------------------------------------
+
+static void EchoRunValues() {
+    std::printf("BegRange = %5.0f, NumPoints = %6d, DeltaSolve = %2.2f, Precision = %9s\n", Params.BegRange,
+                Params.NumPoints, Params.DeltaSolve, FormatE(Params.Precision, 2).text);
+}
+
+// k[0..7] beside k[8..15] with the concentrations in the third column, then k[16] and k[17] alone.
+static void EchoConstantsAndConcentrations() {
+    for (int j = 0; j < 8; j++)
+        std::printf("k[%2d] = %s    k[%2d] = %s    c[%2d] = %s\n", j, FormatE(Params.k[j]).text, j + 8,
+                    FormatE(Params.k[j + 8]).text, j, FormatE(Params.c[j]).text);
+    for (int j = 16; j < NumRateConstants; j++) std::printf("k[%2d] = %s\n", j, FormatE(Params.k[j]).text);
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Reading the file and handing it to the simulation
+// ------------------------------------------------------------------------------------------------------------
+
+int ReadParameterFile(FILE *file, const char *name) {
+    for (int index = 0; index < NumValues; index++) {
+        char line[LineBufferSize];
+        if (!ReadValueLine(file, line)) {
+            // The values not in the file are not invented: the run stops before anything uses them.
+            std::printf("Error reading file '%s': it ends after %d of %d values\n", name, index, NumValues);
+            std::fclose(file);
+            return ParameterFileShort;
+        }
+        if (index == 1) ConvertInteger(line, &Params.NumPoints);
+        else ConvertDouble(line, DoubleValue(index));
+        if (index == PrecisionIndex) {
+            Integrator.Tolerance = Params.Precision;
+            EchoRunValues(); // before the first rate constant is read
+        }
+    }
+    EchoConstantsAndConcentrations();
     std::fclose(file);
+
+    for (int i = 0; i < NumRateConstants; i++) Constants.k[i] = Params.k[i];
+    for (int i = 0; i < NumSpecies; i++) State.y[i] = Params.c[i];
     return ParameterFileRead;
 }
-int CheckRunParameters() { return 0; }
+
+// ------------------------------------------------------------------------------------------------------------
+// Validation
+// ------------------------------------------------------------------------------------------------------------
+
+// The integrator divides by the tolerance and the sampling run sizes its memory by NumPoints; values outside
+// these limits would make it loop, divide by zero or overrun the buffer, so they are refused before the run.
+int CheckRunParameters() {
+    if (!(std::isfinite(Params.Precision) && Params.Precision > 0.0)) {
+        std::printf("Precision = %s is not a finite positive number: the integrator cannot work with it\n",
+                    FormatE(Params.Precision).text);
+        return 1;
+    }
+    if (Params.NumPoints < 1 || Params.NumPoints > MaxNumPoints) {
+        std::printf("NumPoints = %d is outside the supported range 1 to %d\n", Params.NumPoints, MaxNumPoints);
+        return 1;
+    }
+    return 0;
+}

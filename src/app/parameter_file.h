@@ -14,11 +14,14 @@ extern RunParameters Params;
 
 enum { ParameterFileRead = 0, ParameterFileShort = 1 };
 
+// The largest NumPoints whose point memory, NumPoints x 16 bytes, still fits a signed 32-bit byte count.
+enum { MaxNumPoints = 134217727 };
+
 // Reads the thirty values from file (opened by the caller; name is used in messages), echoes them, closes the
 // file, and hands the rate constants, the tolerance and the initial state to the simulation. Returns
 // ParameterFileShort, after its message, when the file ends before the thirtieth value.
 int ReadParameterFile(FILE *file, const char *name);
 
 // Refuses parameters the simulation cannot run with (a tolerance that is not a finite positive number, a number
-// of points outside the supported range): writes one line and returns nonzero.
+// of points outside 1 to MaxNumPoints): writes one line and returns nonzero.
 int CheckRunParameters();
