@@ -18,20 +18,24 @@ struct IntegratorState {
     double Jacobian[NumSpecies][NumSpecies]; // row-major, J[i][j] = df[i]/dy[j]
     int StepsSinceJacobian;
     bool JacobianStale;
-    int FailedVariable;       // after IntegratorNotFinite: the index of the first y that is not finite
+    int FailedVariable;       // after IntegratorNotFinite: index 0..7 of the first y that is not finite
 };
 extern IntegratorState Integrator;
 
-// Results of IntegratorStep and AdvanceBy. On a failure Integrator.Time is the time of the last accepted state.
+// Results of IntegratorStep and AdvanceBy. On a failure nothing of the failed step is kept: State.y and
+// Integrator.Time are those of the last accepted state.
 enum IntegratorStatus {
     IntegratorOk = 0,
     IntegratorSingular = 1,  // the iteration matrix stayed singular however far the step was reduced
     IntegratorNotFinite = 2, // the state stopped being finite (Integrator.FailedVariable tells which)
+    IntegratorBadTolerance = 3, // Tolerance is not a finite positive number; nothing was done. The front end
+                                // refuses such a Precision before integrating, so a run never sees this.
 };
 
 // One accepted step from Integrator.Time (rejected attempts happen inside).
 int IntegratorStep();
 // Forward-difference Jacobian at State.y, using Integrator.Rates as f(y).
 void ComputeJacobian();
-// Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken.
+// Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
+// step that fails and returns its status.
 int AdvanceBy(double interval);

@@ -1,0 +1,3 @@
+#include "sim/solver_stats.h"
+
+SolverStats Stats;
