@@ -96,30 +96,38 @@ static void PutText(const char *text) {
 static const char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                  "8081828384858687888990919293949596979899";
+static const unsigned PowersOfTen[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                         100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
-// Appends value in decimal, as %d writes it. The caller has reserved the room.
+static int DecimalDigits(unsigned magnitude) {
+    int digits = 1;
+    while (digits < 10 && magnitude >= PowersOfTen[digits]) ++digits;
+    return digits;
+}
+
+// Appends value in decimal, as %d writes it: the digits are written in pairs from the last one back, straight
+// into the buffer. The caller has reserved the room.
 static void PutInt(int value) {
     char *out = PlotOutput.text + PlotOutput.used;
     unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
     if (value < 0) *out++ = '-';
-    char digits[10];
-    int start = 10;
+    int digits = DecimalDigits(magnitude);
+    char *end = out + digits;
+    char *next = end;
     while (magnitude >= 100) {
         unsigned pair = (magnitude % 100) * 2;
         magnitude /= 100;
-        start -= 2;
-        digits[start] = DigitPairs[pair];
-        digits[start + 1] = DigitPairs[pair + 1];
+        next -= 2;
+        next[0] = DigitPairs[pair];
+        next[1] = DigitPairs[pair + 1];
     }
     if (magnitude >= 10) {
-        start -= 2;
-        digits[start] = DigitPairs[magnitude * 2];
-        digits[start + 1] = DigitPairs[magnitude * 2 + 1];
+        next[-2] = DigitPairs[magnitude * 2];
+        next[-1] = DigitPairs[magnitude * 2 + 1];
     } else {
-        digits[--start] = (char)('0' + magnitude);
+        next[-1] = (char)('0' + magnitude);
     }
-    std::memcpy(out, digits + start, 10 - start);
-    PlotOutput.used = (int)(out - PlotOutput.text) + (10 - start);
+    PlotOutput.used = (int)(end - PlotOutput.text);
 }
 
 // Appends "PU%d %d;\n" or "PD%d %d;\n" (command "PU" or "PD") for the plotter position (x, y).
