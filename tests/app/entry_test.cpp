@@ -1,0 +1,134 @@
+// The real kinovex binary: its whole console output and exit code for each mode and each early end.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+const std::string Banner = " #############################################################################\n"
+                           " # Kinovex 1.60                                                              #\n"
+                           " # Phase portraits of the Belousov-Zhabotinsky oscillating reaction          #\n"
+                           " # Eight-variable stiff kinetics, integrated by a Rosenbrock-type method     #\n"
+                           " # Three concentrations span the space, a fourth gives the colour            #\n"
+                           " #############################################################################\n";
+
+const std::string Usage = "\n"
+                          "Usage of Kinovex is 'Kinovex [DataFile.DAT]'\n"
+                          "if DataFile.DAT isn't specified then by default is used Kinovex.DAT\n"
+                          "\n"
+                          "Work keys:\n"
+                          "        Left,Right,Up,Down,z,x - to rotate attractor\n"
+                          "        1,2 - to scale\n"
+                          "        3 - to perspective\n"
+                          "        4 - to change view mode (pixel or line)\n"
+                          "        c,v - to change pixel or line size\n"
+                          "        a,d; s,w; q,e - to move attractor\n";
+
+// The echo of examples/kinovex.dat.
+const std::string DefaultEcho =
+    "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-007\n"
+    "k[ 0] = 7.200000E-001    k[ 8] = 1.000000E+006    c[ 0] = 1.000000E-006\n"
+    "k[ 1] = 1.800000E+006    k[ 9] = 2.300000E-001    c[ 1] = 1.000000E-009\n"
+    "k[ 2] = 2.520000E+001    k[10] = 3.200000E+009    c[ 2] = 1.000000E-008\n"
+    "k[ 3] = 4.800000E+004    k[11] = 3.200000E+000    c[ 3] = 1.000000E-010\n"
+    "k[ 4] = 3.000000E+003    k[12] = 4.200000E+007    c[ 4] = 1.000000E-006\n"
+    "k[ 5] = 9.600000E+009    k[13] = 8.900000E+003    c[ 5] = 1.000000E-008\n"
+    "k[ 6] = 2.900000E+001    k[14] = 9.700000E+001    c[ 6] = 1.000000E-010\n"
+    "k[ 7] = 5.000000E+009    k[15] = 5.000000E-003    c[ 7] = 1.000000E-014\n"
+    "k[16] = 4.000000E-002\n"
+    "k[17] = 4.000000E-002\n";
+
+std::string DefaultFile() { return ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat"); }
+
+// The default file with the value line that holds old replaced by the line new.
+std::string DefaultFileWith(const std::string &old, const std::string &replacement) {
+    std::string text = DefaultFile();
+    size_t at = text.find("\n" + old + "\n");
+    EXPECT_NE(at, std::string::npos) << old;
+    return text.replace(at + 1, old.size(), replacement);
+}
+
+struct RunCase {
+    const char *what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files; // written into the run's folder
+    std::string out;
+    int exitCode;
+};
+
+void ExpectRun(const RunCase &c) {
+    ScratchDir dir;
+    for (const auto &[name, text] : c.files) dir.Write(name, text);
+    ProgramRun run = RunKinovex(c.args, {.workDir = dir.path});
+    EXPECT_FALSE(run.timedOut) << c.what;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+}
+
+} // namespace
+
+TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
+    const std::string shortFile = "; run values only\n1050\n30000\n0.1\n1e-7\n; the rest is missing\n";
+    const RunCase cases[] = {
+        {"no argument, no kinovex.dat: the usage text, no error line", {}, {}, Banner + Usage, 1},
+        {"only the lower-case default name is opened", {}, {{"Kinovex.DAT", DefaultFile()}}, Banner + Usage, 1},
+        {"one argument naming a missing file", {"missing.dat"}, {}, Banner + "Error opening file 'missing.dat' #2\n",
+         2},
+        {"one argument, even with kinovex.dat present", {"missing.dat"}, {{"kinovex.dat", DefaultFile()}},
+         Banner + "Error opening file 'missing.dat' #2\n", 2},
+        {"two arguments, missing point file", {"points.txt", "x"}, {},
+         Banner + "Opening file\nError opening file 'points.txt' #2", 2},
+        {"three arguments behave as two", {"points.txt", "kinovex.dat", "y"}, {{"kinovex.dat", DefaultFile()}},
+         Banner + "Opening file\nError opening file 'points.txt' #2", 2},
+        {"a parameter file that ends early", {"short.dat"}, {{"short.dat", shortFile}},
+         Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-007\n"
+                  "Error reading file 'short.dat': it ends after 4 of 30 values\n",
+         2},
+        {"NumPoints below 1 is refused after the echo", {}, {{"kinovex.dat", DefaultFileWith("30000", "0")}},
+         Banner + "BegRange =  1050, NumPoints =      0, DeltaSolve = 0.10, Precision = 1.00E-007\n" +
+             DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
+             "NumPoints = 0 is outside the supported range 1 to 134217727\n",
+         2},
+        {"a Precision that is not positive is refused", {"run.dat"},
+         {{"run.dat", DefaultFileWith("1e-7", "-1e-7")}},
+         Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = -1.00E-007\n" +
+             DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
+             "Precision = -1.000000E-007 is not a finite positive number: the integrator cannot work with it\n",
+         2},
+    };
+    for (const RunCase &c : cases) ExpectRun(c);
+}
+
+// A kinovex.dat that cannot be opened for another reason than its absence is an error, not the usage text.
+TEST(Entry, ReportsTheErrorNumberOfAnUnopenableDefaultFile) {
+    ScratchDir dir;
+    ASSERT_EQ(symlink("kinovex.dat", (dir.path + "/kinovex.dat").c_str()), 0); // a loop: ELOOP, 40
+    ProgramRun run = RunKinovex({}, {.workDir = dir.path});
+    EXPECT_EQ(run.out, Banner + "Error opening file 'kinovex.dat' #40\n");
+    EXPECT_EQ(run.exitCode, 2);
+}
+
+TEST(Entry, ReportsRefusedAccessToTheDefaultFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may read any file, so access cannot be refused";
+    ScratchDir dir;
+    chmod(dir.Write("kinovex.dat", DefaultFile()).c_str(), 0);
+    ProgramRun run = RunKinovex({}, {.workDir = dir.path});
+    EXPECT_EQ(run.out, Banner + "Error opening file 'kinovex.dat' #13\n");
+    EXPECT_EQ(run.exitCode, 2);
+}
+
+// A valid file is echoed and the run goes on past the check into the simulation.
+TEST(Entry, EchoesAValidParameterFileBeforeTheSimulation) {
+    ScratchDir dir;
+    dir.Write("kinovex.dat", DefaultFile());
+    ProgramRun run = RunKinovex({}, {.workDir = dir.path, .timeoutSeconds = 120});
+    EXPECT_EQ(run.out.substr(0, Banner.size() + DefaultEcho.size()), Banner + DefaultEcho);
+    EXPECT_EQ(run.out.find("supported range"), std::string::npos);
+    EXPECT_EQ(run.out.find("Error"), std::string::npos);
+}

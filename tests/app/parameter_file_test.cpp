@@ -1,0 +1,282 @@
+// The parameter file reader, called directly on temporary files: line rules, conversions, echo, hand-over.
+#include "app/parameter_file.h"
+#include "sim/integrator.h"
+#include "sim/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+enum { NumValues = 30, K0 = 4, C0 = 22 };
+
+// Thirty distinct values that survive a round trip through their text exactly.
+std::vector<double> BaseValues() {
+    std::vector<double> v = {1000.0, 10000.0, 0.1, 1e-6};
+    for (int i = 0; i < 18; i++) v.push_back(i + 1.25);
+    for (int i = 0; i < 8; i++) v.push_back((i + 1) * 1e-9);
+    return v;
+}
+
+std::string Text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// The value lines of BaseValues, one each.
+std::vector<std::string> BaseLines() {
+    std::vector<std::string> lines;
+    for (double v : BaseValues()) lines.push_back(Text(v));
+    return lines;
+}
+
+std::string Join(const std::vector<std::string> &lines, const char *lineEnd = "\n") {
+    std::string text;
+    for (const std::string &line : lines) text += line + lineEnd;
+    return text;
+}
+
+// What the reader left, in the order of the file.
+std::vector<double> ValuesRead() {
+    std::vector<double> v = {Params.BegRange, double(Params.NumPoints), Params.DeltaSolve, Params.Precision};
+    for (double k : Params.k) v.push_back(k);
+    for (double c : Params.c) v.push_back(c);
+    return v;
+}
+
+struct ReadResult {
+    int result;
+    std::string out;
+};
+
+class ParameterFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Params = {};
+        Constants = {};
+        State = {};
+        Integrator = {};
+    }
+    // Runs the reader on text as the file "test.dat" and captures its console output.
+    static ReadResult Read(const std::string &text) {
+        FILE *file = std::tmpfile();
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+        ::testing::internal::CaptureStdout();
+        int result = ReadParameterFile(file, "test.dat");
+        return {result, ::testing::internal::GetCapturedStdout()};
+    }
+};
+
+// The base values with one line inserted before value index: that line is taken for it (zero, as it holds no
+// number) and each later value comes from the line meant for the one before.
+std::vector<double> ShiftedFrom(int index, double taken = 0.0) {
+    std::vector<double> base = BaseValues(), v = base;
+    v[index] = taken;
+    for (int i = index + 1; i < NumValues; i++) v[i] = base[i - 1];
+    v[1] = std::trunc(v[1]); // NumPoints keeps only the digits of its line
+    return v;
+}
+
+} // namespace
+
+TEST_F(ParameterFile, ReadsThirtyValuesInOrderAndHandsThemToTheSimulation) {
+    ReadResult r = Read(Join(BaseLines()));
+    EXPECT_EQ(r.result, ParameterFileRead);
+    EXPECT_EQ(ValuesRead(), BaseValues());
+    for (int i = 0; i < 18; i++) EXPECT_EQ(Constants.k[i], Params.k[i]);
+    for (int i = 0; i < 8; i++) EXPECT_EQ(State.y[i], Params.c[i]);
+    EXPECT_EQ(Integrator.Tolerance, 1e-6);
+    EXPECT_EQ(Integrator.Time, 0.0);
+}
+
+struct LayoutCase {
+    const char *what;
+    std::vector<std::string> lines;
+    std::vector<double> expected;
+};
+
+TEST_F(ParameterFile, FollowsTheLineRules) {
+    std::vector<std::string> base = BaseLines();
+    auto with = [&](int at, const std::string &line) {
+        std::vector<std::string> lines = base;
+        lines.insert(lines.begin() + at, line);
+        return lines;
+    };
+    std::vector<std::string> commented;
+    for (const std::string &line : base) {
+        commented.push_back("; comment before a value");
+        commented.push_back(line);
+    }
+    commented.push_back(";");
+    std::vector<std::string> remarks = base;
+    remarks[0] += " ; transient";
+    remarks[3] += "\ttolerance";
+    remarks[K0 + 17] += " [BrO3-]";
+    remarks[C0 + 7] += "e";
+    std::vector<std::string> trailing = base;
+    trailing.insert(trailing.end(), {"99", "; more", "not a value", "7"});
+
+    std::vector<double> remarkValues = BaseValues();
+    std::vector<double> textValues = BaseValues();
+    textValues[K0 + 3] = 0.0;
+    std::vector<std::string> textLines = base;
+    textLines[K0 + 3] = "  ; a semicolon after blanks is no comment";
+
+    const LayoutCase cases[] = {
+        {"comments before every value and at the end", commented, BaseValues()},
+        {"remarks after the numbers", remarks, remarkValues},
+        {"a value line without a number stays zero", textLines, textValues},
+        {"an empty line before k[5] is taken as k[5]", with(K0 + 5, ""), ShiftedFrom(K0 + 5)},
+        {"lines after the thirtieth value have no effect", trailing, BaseValues()},
+        // The 80-character buffer: 78 characters are one line; of a longer line the first 79 are one line and
+        // the rest the next, which is a value line unless it begins with ';'.
+        {"a 78-character comment", with(0, ";" + std::string(77, 'x')), BaseValues()},
+        {"a 79-character comment leaves an empty value line", with(0, ";" + std::string(78, 'x')), ShiftedFrom(0)},
+        {"an 80-character comment leaves a value", with(0, ";" + std::string(78, 'x') + "9"), ShiftedFrom(0, 9)},
+        {"an 81-character comment leaves a value", with(0, ";" + std::string(78, 'x') + "95"), ShiftedFrom(0, 95)},
+        {"the rest of an 81-character comment may be a comment", with(0, ";" + std::string(78, 'x') + ";x"),
+         BaseValues()},
+    };
+    for (const LayoutCase &c : cases) {
+        for (const char *lineEnd : {"\n", "\r\n"}) {
+            SetUp();
+            ReadResult r = Read(Join(c.lines, lineEnd));
+            EXPECT_EQ(r.result, ParameterFileRead) << c.what;
+            EXPECT_EQ(ValuesRead(), c.expected) << c.what << (lineEnd[0] == '\r' ? " (CR LF)" : " (LF)");
+        }
+    }
+}
+
+TEST_F(ParameterFile, ReadsNumPointsAsADecimalInteger) {
+    struct {
+        const char *line;
+        int numPoints;
+    } cases[] = {
+        {"10000.0", 10000}, {"1e4", 1},          {"  -25", -25},          {"+7 points", 7},
+        {"none", 0},        {"", 0},             {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        std::vector<std::string> lines = BaseLines();
+        lines[1] = c.line;
+        Read(Join(lines));
+        EXPECT_EQ(Params.NumPoints, c.numPoints) << c.line;
+        EXPECT_EQ(Params.DeltaSolve, 0.1) << c.line; // the rest of the line is not read as the next value
+    }
+}
+
+TEST_F(ParameterFile, EchoesTheValuesExactly) {
+    std::vector<std::string> lines = BaseLines();
+    lines[0] = "1000.4";
+    lines[3] = "9.9999995E-07";
+    lines[K0 + 15] = "-3.5e-300";
+    lines[C0 + 7] = "1e100";
+    ReadResult r = Read(Join(lines));
+    EXPECT_EQ(r.out,
+              "BegRange =  1000, NumPoints =  10000, DeltaSolve = 0.10, Precision = 1.00E-006\n"
+              "k[ 0] = 1.250000E+000    k[ 8] = 9.250000E+000    c[ 0] = 1.000000E-009\n"
+              "k[ 1] = 2.250000E+000    k[ 9] = 1.025000E+001    c[ 1] = 2.000000E-009\n"
+              "k[ 2] = 3.250000E+000    k[10] = 1.125000E+001    c[ 2] = 3.000000E-009\n"
+              "k[ 3] = 4.250000E+000    k[11] = 1.225000E+001    c[ 3] = 4.000000E-009\n"
+              "k[ 4] = 5.250000E+000    k[12] = 1.325000E+001    c[ 4] = 5.000000E-009\n"
+              "k[ 5] = 6.250000E+000    k[13] = 1.425000E+001    c[ 5] = 6.000000E-009\n"
+              "k[ 6] = 7.250000E+000    k[14] = 1.525000E+001    c[ 6] = 7.000000E-009\n"
+              "k[ 7] = 8.250000E+000    k[15] = -3.500000E-300    c[ 7] = 1.000000E+100\n"
+              "k[16] = 1.725000E+001\n"
+              "k[17] = 1.825000E+001\n");
+}
+
+TEST_F(ParameterFile, StopsWithOneLineWhenTheFileEndsEarly) {
+    const std::string echo = "BegRange =  1000, NumPoints =  10000, DeltaSolve = 0.10, Precision = 1.00E-006\n";
+    std::vector<std::string> base = BaseLines();
+    struct {
+        std::string text;
+        std::string out;
+    } cases[] = {
+        {"", "Error reading file 'test.dat': it ends after 0 of 30 values\n"},
+        {"; only a comment\n1000\n", "Error reading file 'test.dat': it ends after 1 of 30 values\n"},
+        {Join({base.begin(), base.begin() + 4}), echo + "Error reading file 'test.dat': it ends after 4 of 30 values\n"},
+        {Join({base.begin(), base.begin() + 17}) + ";\n; trailing comments\n",
+         echo + "Error reading file 'test.dat': it ends after 17 of 30 values\n"},
+        {Join({base.begin(), base.begin() + 29}, "\r\n"),
+         echo + "Error reading file 'test.dat': it ends after 29 of 30 values\n"},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        ReadResult r = Read(c.text);
+        EXPECT_EQ(r.result, ParameterFileShort);
+        EXPECT_EQ(r.out, c.out);
+    }
+    // Nothing beyond the end is invented, and nothing reaches the simulation.
+    EXPECT_EQ(Params.c[7], 0.0);
+    EXPECT_EQ(State.y[0], 0.0);
+    EXPECT_EQ(Constants.k[0], 0.0);
+}
+
+TEST_F(ParameterFile, RunCheckRefusesUnusableValues) {
+    struct {
+        int numPoints;
+        double precision;
+        const char *out;
+    } cases[] = {
+        {1, 1e-7, ""},
+        {134217727, DBL_MIN, ""},
+        {0, 1e-7, "NumPoints = 0 is outside the supported range 1 to 134217727\n"},
+        {-5, 1e-7, "NumPoints = -5 is outside the supported range 1 to 134217727\n"},
+        {134217728, 1e-7, "NumPoints = 134217728 is outside the supported range 1 to 134217727\n"},
+        {1000, 0.0, "Precision = 0.000000E+000 is not a finite positive number: the integrator cannot work with it\n"},
+        {1000, -1e-7,
+         "Precision = -1.000000E-007 is not a finite positive number: the integrator cannot work with it\n"},
+        {1000, INFINITY, "Precision = INF is not a finite positive number: the integrator cannot work with it\n"},
+        {1000, NAN, "Precision = NAN is not a finite positive number: the integrator cannot work with it\n"},
+    };
+    for (const auto &c : cases) {
+        Params = {};
+        Params.NumPoints = c.numPoints;
+        Params.Precision = c.precision;
+        ::testing::internal::CaptureStdout();
+        int refused = CheckRunParameters();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.out) << c.numPoints << " " << c.precision;
+        EXPECT_EQ(refused != 0, c.out[0] != '\0');
+    }
+}
+
+// The example files hold the values of the chemistry notes, and no line is long enough to be split.
+TEST_F(ParameterFile, ExampleFilesReadBackTheirValues) {
+    const std::vector<double> initial = {1e-6, 1e-9, 1e-8, 1e-10, 1e-6, 1e-8, 1e-10, 1e-14};
+    struct {
+        const char *name;
+        std::vector<double> values;
+    } examples[] = {
+        {"kinovex.dat", {1050, 30000, 0.1, 1e-7, 0.72, 1.8e6, 25.2, 4.8e4, 3000, 9.6e9, 29, 5e9, 1e6, 0.23, 3.2e9,
+                         3.2, 4.2e7, 8900, 97, 5.0e-3, 0.04, 0.04}},
+        {"chaotic.dat", {1900, 50000, 0.25, 1e-7, 0.3362, 1.23e6, 17.22, 3.28e4, 3000, 6.56e9, 29, 5e9, 1e6, 0.23,
+                         3.2e9, 3.2, 4.2e7, 8900, 97, 2.1e-3, 0.017, 0.055}},
+    };
+    for (auto &e : examples) {
+        SetUp();
+        std::string text = ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/" + e.name);
+        ASSERT_FALSE(text.empty()) << e.name;
+        size_t start = 0;
+        for (int line = 1; start < text.size(); line++) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            EXPECT_LE(end - start, 78u) << e.name << " line " << line;
+            start = end + 1;
+        }
+        e.values.insert(e.values.end(), initial.begin(), initial.end());
+        ReadResult r = Read(text);
+        EXPECT_EQ(r.result, ParameterFileRead) << e.name;
+        EXPECT_EQ(ValuesRead(), e.values) << e.name;
+    }
+}
