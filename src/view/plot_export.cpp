@@ -19,7 +19,8 @@
 // was and never a truncated file under that name; the viewer carries on either way.
 //
 // The largest point file gives a million lines, so the lines are formatted by hand into one fixed buffer that goes
-// to the file in large chunks: no per-line library formatting, no allocation.
+// to the file in large chunks: no per-line library formatting, no allocation. (The plot is a text file; on this
+// system text and binary output are the same bytes, so the descriptor is written directly.)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Constants
@@ -49,7 +50,8 @@ static const double PlotScale = 10000.0; // plotter units per unit of the normal
 // Output buffer
 // ---------------------------------------------------------------------------------------------------------------
 
-// Room for many lines; a line is at most "PD" + two 11-character numbers + " ;\n", so LineRoom always suffices.
+// Room for many lines. A line is at most 27 bytes ("PD", two numbers of up to 11 characters, the space, ";" and the
+// line end), so LineRoom always suffices.
 static const int OutputCapacity = 1 << 18;
 static const int LineRoom = 32;
 
@@ -191,8 +193,11 @@ static void ReportFailure(int error) {
     char line[80];
     std::snprintf(line, sizeof line, "Error writing file '%s' #%d", PlotFileName, error);
     WriteLine(line);
+    std::fflush(stdout);
 }
 
+// The console lines are flushed at once: the viewer is in its event loop, and on a pipe they would otherwise wait
+// until the program ends.
 void ExportPlot() {
     WriteLine("Creating PLT file Kinovex.PLT");
     std::fflush(stdout);
