@@ -1,4 +1,61 @@
 #include "app/ranges.h"
 
-int FindRanges(SampleRanges *) { return 1; }
-void StretchPoints(const SampleRanges *) {}
+#include <cmath>
+#include <cstdio>
+
+#include "app/console.h"
+#include "app/point_buffer.h"
+
+// A coordinate range below this counts as no range: the trajectory has fallen onto a fixed point.
+static const double RangeThreshold = 1e-10;
+// The edge of the viewing cube, and where its coordinates start.
+static const double CubeEdge = 1.0;
+static const double CubeOffset = -0.5;
+
+// Console labels of the four fields: the species, counted from 1, that a simulation stores in them.
+static const int FieldLabel[4] = {1, 5, 6, 8};
+
+// Record 0 is the start also when PointCount is 0 or 1, so a run of fewer than two counted records has no range.
+int FindRanges(SampleRanges *ranges) {
+    WriteLine("Search Max&Min");
+    const PointRecord *records = Points.PointBuffer;
+    for (int f = 0; f < 4; f++) ranges->min[f] = ranges->max[f] = records[0].v[f];
+    for (int i = 1; i < Points.PointCount; i++) {
+        for (int f = 0; f < 4; f++) {
+            double value = records[i].v[f];
+            if (value > ranges->max[f])
+                ranges->max[f] = value;
+            else if (value < ranges->min[f])
+                ranges->min[f] = value;
+        }
+    }
+    for (int f = 0; f < 4; f++)
+        std::printf("Min[%d]=%s Max[%d]=%s\n", FieldLabel[f], FormatE(ranges->min[f]).text, FieldLabel[f],
+                    FormatE(ranges->max[f]).text);
+
+    for (int f = 0; f < 3; f++)
+        if (std::fabs(ranges->max[f] - ranges->min[f]) >= RangeThreshold) return 0;
+    WriteLine("I am sorry, you have only the attracting point.");
+    return 1;
+}
+
+// A field without range (a coordinate that is constant while another one varies, or a constant colour) would
+// divide by zero; its values go to the middle of their interval instead: 0 for a coordinate, 0.5 for the colour.
+static void StretchField(int f, double min, double max, double offset) {
+    PointRecord *records = Points.PointBuffer;
+    if (max - min == 0.0) {
+        float centre = static_cast<float>(CubeEdge * 0.5 + offset);
+        for (int i = 0; i < Points.PointCount; i++) records[i].v[f] = centre;
+        return;
+    }
+    double factor = CubeEdge / (max - min);
+    for (int i = 0; i < Points.PointCount; i++)
+        records[i].v[f] = static_cast<float>((records[i].v[f] - min) * factor + offset);
+}
+
+// Coordinates onto [-0.5, 0.5], the colour onto [0, 1]; records from PointCount on are left as they are.
+void StretchPoints(const SampleRanges *ranges) {
+    WriteLine("Stretching");
+    for (int f = 0; f < 3; f++) StretchField(f, ranges->min[f], ranges->max[f], CubeOffset);
+    StretchField(3, ranges->min[3], ranges->max[3], 0.0);
+}
