@@ -46,12 +46,15 @@ const std::string DefaultEcho =
 
 std::string DefaultFile() { return ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat"); }
 
-// The default file with the value line that holds old replaced by the line new.
-std::string DefaultFileWith(const std::string &old, const std::string &replacement) {
-    std::string text = DefaultFile();
+// text with the value line old replaced by the line replacement.
+std::string WithLine(std::string text, const std::string &old, const std::string &replacement) {
     size_t at = text.find("\n" + old + "\n");
     EXPECT_NE(at, std::string::npos) << old;
     return text.replace(at + 1, old.size(), replacement);
+}
+
+std::string DefaultFileWith(const std::string &old, const std::string &replacement) {
+    return WithLine(DefaultFile(), old, replacement);
 }
 
 struct RunCase {
@@ -128,7 +131,23 @@ TEST(Entry, EchoesAValidParameterFileBeforeTheSimulation) {
     ScratchDir dir;
     dir.Write("kinovex.dat", DefaultFile());
     ProgramRun run = RunKinovex({}, {.workDir = dir.path, .timeoutSeconds = 120});
-    EXPECT_EQ(run.out.substr(0, Banner.size() + DefaultEcho.size()), Banner + DefaultEcho);
-    EXPECT_EQ(run.out.find("supported range"), std::string::npos);
-    EXPECT_EQ(run.out.find("Error"), std::string::npos);
+    const std::string start = Banner + DefaultEcho + "Calculate begining range:    1050.00\n";
+    EXPECT_EQ(run.out.substr(0, start.size()), start);
+}
+
+// The failures of the sampling run, which writes their messages, become their exit codes here.
+TEST(Entry, TurnsSamplingFailuresIntoExitCodes) {
+    ScratchDir dir;
+    dir.Write("huge.dat", WithLine(DefaultFileWith("1050", "1"), "30000", "134217727"));
+    ProgramRun run = RunKinovex({"huge.dat"}, {.workDir = dir.path, .addressLimit = 1ul << 30});
+    const std::string noMemory = "Unable to allocate memory\n\n";
+    ASSERT_GE(run.out.size(), noMemory.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - noMemory.size()), noMemory);
+    EXPECT_EQ(run.exitCode, 255); // -1
+
+    // An initial concentration that is not finite stops the integrator at its first step.
+    dir.Write("inf.dat", DefaultFileWith("1e-14", "inf"));
+    run = RunKinovex({"inf.dat"}, {.workDir = dir.path});
+    EXPECT_NE(run.out.find("\nIntegration failed at t = "), std::string::npos) << run.out;
+    EXPECT_EQ(run.exitCode, 3);
 }
