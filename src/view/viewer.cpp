@@ -1,6 +1,147 @@
 #include "view/viewer.h"
 
-int StartViewer() { return 2; }
-void InitLighting() {}
-void ReshapeView(int, int) {}
-void DrawPortrait() {}
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "app/console.h"
+#include "app/point_buffer.h"
+#include "view/interaction.h"
+#include "view/toolkit.h"
+#include "view/view_state.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Start
+// ---------------------------------------------------------------------------------------------------------------
+
+int StartViewer() {
+    if (OpenWindow("Kinovex", 0, 0, 700, 700) != 0) {
+        WriteLine("Error OpenGL initialization.");
+        return 2;
+    }
+    InitLighting();
+    OnReshape(ReshapeView);
+    RegisterInteraction();
+    OnDisplay(DrawPortrait);
+    RunEventLoop();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lights
+// ---------------------------------------------------------------------------------------------------------------
+
+// Runs while the modelview matrix is the identity, so the positions are eye coordinates: the lights stay where
+// they are however the portrait is turned, moved or scaled. Only light 0 has a diffuse colour (OpenGL's default);
+// the other three add highlights.
+void InitLighting() {
+    const double s = View.viewScale;
+    const struct {
+        GLenum light;
+        double x, y, z, w; // x, y, z in units of s
+    } lights[] = {
+        {GL_LIGHT0, -0.5, -0.5, 1, 1},
+        {GL_LIGHT1, 0.5, 0.5, 1, 1},
+        {GL_LIGHT2, -0.5, 0.5, 1, 0}, // directional
+        {GL_LIGHT3, 0.5, -0.5, 1, 1},
+    };
+    const GLfloat white[4] = {1, 1, 1, 1};
+    for (const auto &l : lights) {
+        const GLfloat position[4] = {static_cast<GLfloat>(l.x * s), static_cast<GLfloat>(l.y * s),
+                                     static_cast<GLfloat>(l.z * s), static_cast<GLfloat>(l.w)};
+        glLightfv(l.light, GL_POSITION, position);
+        glLightfv(l.light, GL_SPECULAR, white);
+    }
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 0.5f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glEnable(GL_LIGHTING);
+    for (const auto &l : lights) glEnable(l.light);
+    glLineWidth(static_cast<GLfloat>(View.pointSize));
+    glPointSize(static_cast<GLfloat>(View.pointSize));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Projection
+// ---------------------------------------------------------------------------------------------------------------
+
+// The shorter side of the window spans 2 * viewScale. A width of 0 (a minimised window) is projected as a width of
+// 1, like a height of 0; the next resize replaces that projection.
+void ReshapeView(int width, int height) {
+    View.windowWidth = width;
+    View.windowHeight = height;
+    const int h = height == 0 ? 1 : height;
+    const int w = width == 0 ? 1 : width;
+    glViewport(0, 0, width, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double s = View.viewScale;
+    if (View.perspective == 1) {
+        gluPerspective(60.0, static_cast<double>(w) / h, 1.0, 20.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslated(0, 0, -2 * s);
+        return;
+    }
+    if (w <= h)
+        glOrtho(-s, s, -s * h / w, s * h / w, -s, s);
+    else
+        glOrtho(-s * w / h, s * w / h, -s, s, -s, s);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// One colour is the point's ambient, diffuse and specular material. Values above 1 go to OpenGL as they are.
+void SetPointMaterial(const GLfloat colour[4]) {
+    glMaterialfv(GL_FRONT, GL_AMBIENT, colour);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, colour);
+    glMaterialf(GL_FRONT, GL_SHININESS, 51.2f);
+}
+
+// The normal is the vertex position itself, not normalised: brightness depends on distance from the origin too.
+void SendPoint(const PointRecord &p) {
+    const GLfloat x = p.v[0] + View.offsetX, y = p.v[1] + View.offsetY, z = p.v[2] + View.offsetZ;
+    glNormal3f(x, y, z);
+    glVertex3f(x, y, z);
+}
+
+} // namespace
+
+// Every frame sends all points in immediate mode, each with its material; no depth test, so later points are drawn
+// over earlier ones.
+void DrawPortrait() {
+    glLineWidth(static_cast<GLfloat>(View.pointSize));
+    glPointSize(static_cast<GLfloat>(View.pointSize));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glShadeModel(GL_SMOOTH);
+    glPushMatrix();
+    glMultMatrixf(View.rotation);
+
+    GLenum primitive = GL_POINTS;
+    if (View.drawMode == 1)
+        primitive = GL_LINE_STRIP;
+    else if (View.drawMode == 2)
+        primitive = GL_LINES;
+    else
+        View.drawMode = 0;
+    glBegin(primitive);
+    const PointRecord *points = Points.PointBuffer;
+    for (int i = 0; i < Points.PointCount; i++) {
+        const GLfloat c = points[i].v[3];
+        // The first point is dimmer than the rest.
+        const GLfloat first[4] = {0.5f, 1 - c, c, 1};
+        const GLfloat later[4] = {3.2f, 4 * (1 - c), 4 * c, 1};
+        SetPointMaterial(i == 0 ? first : later);
+        SendPoint(points[i]);
+    }
+    glEnd();
+
+    glPopMatrix();
+    glFlush();
+    PresentFrame();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The window toolkit as the viewer sees it: a thin adapter over freeglut. Every freeglut call of the program is in
+// toolkit.cpp. It provides exactly this:
+// - one window at a given position and client size with an OpenGL context in RGBA, double-buffered, with depth and
+//   accumulation buffers (24 bits each where the display offers them, no alpha or stencil planes asked for);
+//   OpenWindow reports a missing display, a missing visual or a failed creation by its result and prints nothing;
+// - key handlers per key code: digits and letters by character code (case-sensitive), Space 32, Return 13 and the
+//   arrows as Left 37, Up 38, Right 39, Down 40; no other key reaches a handler; auto-repeat delivers every repeat;
+// - mouse handlers per button (1 left, 2 right, 4 middle) and kind (16 down, 32 up, 64 motion while that button
+//   is held); a motion event carries the held button;
+// - one repaint after every key or mouse event that ran at least one handler, and none after an event that ran none;
+// - the reshape handler with the client size before the first repaint and after every resize, each followed by a
+//   repaint;
+// - Escape, bound here and not by the viewer: the window goes and the process ends at once with exit code 0;
+// - closing the window: RunEventLoop returns.
+
+// What a mouse handler is given. Positions are client-area pixels, origin top-left, y downwards.
+struct MouseEvent {
+    int kind;   // MouseDown, MouseUp or MouseMotion
+    int x, y;
+    int button; // ButtonLeft, ButtonRight or ButtonMiddle
+};
+
+enum ViewKey : int { KeyReturn = 13, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+enum MouseButton : int { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
+enum MouseKind : int { MouseDown = 16, MouseUp = 32, MouseMotion = 64 };
+
+using KeyHandler = void (*)();
+using MouseHandler = int (*)(MouseEvent event); // the result is ignored
+using ReshapeHandler = void (*)(int width, int height);
+using DisplayHandler = void (*)();
+
+// Creates the window and makes its context current. Returns 0, or 1 when there is no display, no visual with the
+// buffers above, or the toolkit cannot create the window or its context. Call once per process.
+int OpenWindow(const char *title, int x, int y, int width, int height);
+
+// Handlers: register before RunEventLoop. Handlers of one key code, button and kind run in registration order.
+void OnReshape(ReshapeHandler handler);
+void OnDisplay(DisplayHandler handler);
+void OnKey(int code, KeyHandler handler);
+void OnMouse(int button, int kind, MouseHandler handler);
+
+// Presents the frame the display handler has drawn (swaps the buffers).
+void PresentFrame();
+
+// Runs until the window is closed.
+void RunEventLoop();
+
+// Handles the window events already queued and the repaint they ask for, then returns; for programs that drive
+// the window themselves (the tests and the drawing benchmark) instead of RunEventLoop.
+void HandlePendingEvents();
+
+// The key code of a toolkit key: character (special 0) or special key (special 1); -1 for keys without a code.
+int KeyCodeOf(int key, int special);

@@ -1,0 +1,49 @@
+#include "view/gl_window.h"
+
+#include <GL/gl.h>
+
+#include "view/toolkit.h"
+#include "view/viewer.h"
+#include "view/x_session.h"
+
+namespace {
+int FramesShown = 0;
+void CountFrame() { FramesShown++; }
+} // namespace
+
+bool OpenTestWindow() {
+    static int state = 0; // 0 not tried, 1 open, -1 failed
+    if (state != 0) return state == 1;
+    state = -1;
+    if (StartPrivateDisplay().empty() || OpenWindow("Kinovex", 0, 0, 700, 700) != 0) return false;
+    OnDisplay(CountFrame);
+    // The first repaint comes once the window is mapped; only then does the front buffer show what is drawn.
+    if (!WaitUntil([] {
+            HandlePendingEvents();
+            return FramesShown > 0;
+        }))
+        return false;
+    InitLighting();
+    state = 1;
+    return true;
+}
+
+bool Frame::LitNear(int x, int y) const {
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            if (Lit(x + dx, y + dy)) return true;
+    return false;
+}
+
+Frame ReadFrame() {
+    Frame frame;
+    frame.width = 700;
+    frame.height = 700;
+    frame.rgb.resize(3 * 700 * 700);
+    // Mesa's software renderer presents by copying the back buffer to the window, so the back buffer still
+    // holds the frame after the swap (its front buffer cannot be read back from the window).
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
+    return frame;
+}

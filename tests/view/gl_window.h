@@ -1,0 +1,19 @@
+#pragma once
+// The viewer's window inside a test program: opened once on a private Xvfb, lit as StartViewer lights it, so a
+// test can call ReshapeView and DrawPortrait itself and read back the frame that DrawPortrait presented.
+#include <cstddef>
+#include <vector>
+
+// Opens the window (700 x 700) and waits until it is shown; false when there is no display or no window.
+bool OpenTestWindow();
+
+// The frame DrawPortrait presented last, 8-bit RGB, rows bottom-up as OpenGL counts them.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char *At(int x, int y) const { return &rgb[3 * (static_cast<size_t>(y) * width + x)]; }
+    bool Lit(int x, int y) const { return At(x, y)[0] + At(x, y)[1] + At(x, y)[2] > 0; }
+    // Whether any pixel within one pixel of (x, y) is lit.
+    bool LitNear(int x, int y) const;
+};
+Frame ReadFrame();

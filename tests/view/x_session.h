@@ -1,0 +1,24 @@
+#pragma once
+// A private X server (Xvfb) for the real-window tests, and the commands that look at it and drive it.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Starts Xvfb (1024 x 768, 24 bits) on a display number it picks itself, once per test program, and sets DISPLAY
+// for this process and its children. Returns the display name (":3"), or "" when Xvfb does not start. The server
+// is stopped when the program ends.
+std::string StartPrivateDisplay();
+
+struct CommandResult {
+    int exitCode = -1; // -1: not started, killed or timed out
+    std::string out;   // standard output
+};
+// Runs a command (a program on PATH and its arguments) and waits for it, for at most timeoutSeconds.
+CommandResult RunCommand(const std::vector<std::string> &argv, double timeoutSeconds = 20);
+
+// The whole screen as raw 8-bit RGB ("" when ImageMagick's import fails).
+std::string Screenshot();
+
+// Polls condition until it holds or the time is up; returns whether it held.
+bool WaitUntil(const std::function<bool()> &condition, double seconds = 20);
