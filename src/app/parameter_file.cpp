@@ -4,6 +4,7 @@
 #include "sim/integrator.h"
 #include "sim/model.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -102,8 +103,10 @@ int ReadParameterFile(FILE *file, const char *name) {
     for (int index = 0; index < NumValues; index++) {
         char line[LineBufferSize];
         if (!ReadValueLine(file, line)) {
-            // The values not in the file are not invented: the run stops before anything uses them.
-            std::printf("Error reading file '%s': it ends after %d of %d values\n", name, index, NumValues);
+            // The values not in the file are not invented: the run stops before anything uses them. A read
+            // error (the name of a folder, say) is told apart from a file that is simply too short.
+            if (std::ferror(file)) std::printf("Error reading file '%s' #%d\n", name, errno);
+            else std::printf("Error reading file '%s': it ends after %d of %d values\n", name, index, NumValues);
             std::fclose(file);
             return ParameterFileShort;
         }

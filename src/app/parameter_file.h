@@ -19,7 +19,7 @@ enum { MaxNumPoints = 134217727 };
 
 // Reads the thirty values from file (opened by the caller; name is used in messages), echoes them, closes the
 // file, and hands the rate constants, the tolerance and the initial state to the simulation. Returns
-// ParameterFileShort, after its message, when the file ends before the thirtieth value.
+// ParameterFileShort, after its message, when the file ends before the thirtieth value or cannot be read.
 int ReadParameterFile(FILE *file, const char *name);
 
 // Refuses parameters the simulation cannot run with (a tolerance that is not a finite positive number, a number

@@ -89,6 +89,7 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
          Banner + "Opening file\nError opening file 'points.txt' #2", 2},
         {"three arguments behave as two", {"points.txt", "kinovex.dat", "y"}, {{"kinovex.dat", DefaultFile()}},
          Banner + "Opening file\nError opening file 'points.txt' #2", 2},
+        {"a parameter file that opens but cannot be read", {"."}, {}, Banner + "Error reading file '.' #21\n", 2},
         {"a parameter file that ends early", {"short.dat"}, {{"short.dat", shortFile}},
          Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-007\n"
                   "Error reading file 'short.dat': it ends after 4 of 30 values\n",
