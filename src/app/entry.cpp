@@ -26,7 +26,6 @@ enum ExitCode {
 
 static const char *const DefaultParameterFile = "kinovex.dat";
 static const char *const ConsoleTitle = "Kinovex 1.60";
-enum { ErrnoNoSuchFile = 2 };
 
 // ------------------------------------------------------------------------------------------------------------
 // Banner and usage
@@ -79,7 +78,7 @@ static InputResult SimulatePoints(const char *name, bool isDefault) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         int error = errno;
-        if (isDefault && error == ErrnoNoSuchFile) {
+        if (isDefault && error == ENOENT) {
             PrintUsage();
             return Failed(ExitDefaultFileMissing);
         }
