@@ -167,6 +167,9 @@ int ReadPointFile(const char *path) {
 
     BeginText(file);
     PointRecord *records = Points.PointBuffer;
+    // The range search starts from record 0 even when the file gives no point; it then finds zeros, not whatever
+    // the fresh memory holds.
+    records[0] = {};
     int count = 0, numbers = 0;
     ReadStop stop = StopTextEnded;
     while (count < MaxPointRecords) {

@@ -58,9 +58,11 @@ static int AdvanceOrReport(double interval) {
     ENumber time = FormatE(Integrator.Time);
     if (status == IntegratorSingular)
         std::printf("Integration failed at t = %s: the iteration matrix stays singular\n", time.text);
-    else
+    else if (status == IntegratorNotFinite)
         std::printf("Integration failed at t = %s: concentration c[%d] is no longer a finite number\n", time.text,
                     Integrator.FailedVariable);
+    else
+        std::printf("Integration failed at t = %s: the tolerance is not a finite positive number\n", time.text);
     std::fflush(stdout);
     return 1;
 }

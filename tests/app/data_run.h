@@ -1,0 +1,38 @@
+#pragma once
+// Helpers of the whole-output tests of the data phases: the sampling run, the point-file import, the range search.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+// The console text of the data phases of a run: from its line first (the start of the input phase) through "Go to
+// graph", or to the end of the output when the run stops before that line. The banner and the parameter echo
+// before it, and the usage text and viewer after it, are not this module's.
+inline std::string DataPhaseText(const std::string &out, const std::string &first) {
+    size_t start = out.find(first);
+    if (start == std::string::npos) return "(no '" + first + "' in:)\n" + out;
+    const std::string last = "Go to graph\n";
+    size_t end = out.find(last, start);
+    return end == std::string::npos ? out.substr(start) : out.substr(start, end + last.size() - start);
+}
+
+// The smallest address-space limit, to the megabyte, under which kinovex loads and starts its entry: found anew on
+// each machine, since it depends on the shared libraries installed.
+inline unsigned long LoadingLimit() {
+    static unsigned long found = 0;
+    if (found != 0) return found;
+    const unsigned long megabyte = 1ul << 20;
+    unsigned long low = 1, high = 1024; // in megabytes: fails at low, loads at high
+    ScratchDir dir;
+    while (high - low > 1) {
+        unsigned long middle = (low + high) / 2;
+        ProgramRun run = RunKinovex({"missing.txt", "x"}, {.workDir = dir.path, .addressLimit = middle * megabyte});
+        (run.out.find("Error opening file 'missing.txt' #2") != std::string::npos ? high : low) = middle;
+    }
+    return found = high * megabyte;
+}
+
+// A limit under which kinovex runs, but a block of 16,000,000 bytes cannot be had.
+inline unsigned long NoPointMemoryLimit() { return LoadingLimit() + (4ul << 20); }

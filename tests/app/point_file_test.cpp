@@ -1,0 +1,158 @@
+// The point-file import: its console text through the real binary, and the records it fills.
+#include "app/point_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/point_buffer.h"
+#include "data_run.h"
+
+namespace {
+
+// Lines of groups "t x y z" for i = 0 .. count - 1, the coordinates varying with i.
+std::string Groups(int count) {
+    std::string text;
+    char line[80];
+    for (int i = 0; i < count; i++) {
+        std::snprintf(line, sizeof line, "%d %d.5 %d %d\n", i, i, 2 * i, -(i % 7));
+        text += line;
+    }
+    return text;
+}
+
+// The counts written while reading, every 100 groups, up to count.
+std::string Counts(int count) {
+    std::string text;
+    for (int n = 100; n <= count; n += 100) text += "\r " + std::to_string(n);
+    return text;
+}
+
+const std::string ThreeGroups = "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n";
+const std::string ThreeGroupsRanges = "Search Max&Min\n"
+                                      "Min[1]=2.000000E+000 Max[1]=4.000000E+000\n"
+                                      "Min[5]=1.000000E+001 Max[5]=3.000000E+001\n"
+                                      "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\n"
+                                      "Min[8]=0.000000E+000 Max[8]=2.000000E+000\n";
+const std::string Refusal = "I am sorry, you have only the attracting point.\n";
+const std::string ToGraph = "Stretching\nGo to graph\n";
+
+struct ImportCase {
+    const char *what;
+    std::string file;
+    int counts;       // groups read, for the counts written while reading
+    std::string text; // after "Opening file\nReading file\n" and the counts
+    int exitCode;     // -1: not looked at (the viewer's, when the run gets that far)
+};
+
+void ExpectImport(const ImportCase &c) {
+    ScratchDir dir;
+    dir.Write("points.txt", c.file);
+    ProgramRun run = RunKinovex({"points.txt", "x"}, {.workDir = dir.path});
+    EXPECT_FALSE(run.timedOut) << c.what;
+    std::string text = DataPhaseText(run.out, "Opening file");
+    // The counts apart from the rest, so that a failure shows the lines that matter, not 10,000 counts.
+    const std::string start = "Opening file\nReading file\n" + Counts(c.counts);
+    bool startsRight = text.compare(0, start.size(), start) == 0;
+    EXPECT_TRUE(startsRight) << c.what << ": not the counts up to " << c.counts;
+    if (startsRight) EXPECT_EQ(text.substr(start.size()), c.text) << c.what;
+    if (c.exitCode >= 0) EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+}
+
+TEST(PointFileRun, WritesItsCountAndTheRangesOfWhatItRead) {
+    const ImportCase cases[] = {
+        {"three groups with a final line end", ThreeGroups, 0, "\n3 points is readout\n" + ThreeGroupsRanges + ToGraph,
+         -1},
+        {"the last group kept without a final line end", ThreeGroups.substr(0, ThreeGroups.size() - 1), 0,
+         "\n3 points is readout\n" + ThreeGroupsRanges + ToGraph, -1},
+        {"eight numbers on a line, blanks, tabs and CR LF as separators",
+         "0 2 10 -1   1 4 20 -3\r\n\t2\n3\n30\n-2\r\n", 0, "\n3 points is readout\n" + ThreeGroupsRanges + ToGraph, -1},
+        {"an empty file: no point, record 0 reads zeros", "", 0,
+         "\n0 points is readout\nSearch Max&Min\n"
+         "Min[1]=0.000000E+000 Max[1]=0.000000E+000\nMin[5]=0.000000E+000 Max[5]=0.000000E+000\n"
+         "Min[6]=0.000000E+000 Max[6]=0.000000E+000\nMin[8]=0.000000E+000 Max[8]=0.000000E+000\n" +
+             Refusal,
+         1},
+        {"one group has no range", "7 1.5 -2 3e2\n", 0,
+         "\n1 points is readout\nSearch Max&Min\n"
+         "Min[1]=1.500000E+000 Max[1]=1.500000E+000\nMin[5]=-2.000000E+000 Max[5]=-2.000000E+000\n"
+         "Min[6]=3.000000E+002 Max[6]=3.000000E+002\nMin[8]=0.000000E+000 Max[8]=0.000000E+000\n" +
+             Refusal,
+         1},
+        {"a final group cut short is left out, with a line", ThreeGroups + "3 9 9", 0,
+         "\n3 points is readout\nThe file ends inside a point: 3 of its four numbers are given; that point is left "
+         "out\n" +
+             ThreeGroupsRanges + ToGraph,
+         -1},
+        {"text that is not a number ends the reading there", ThreeGroups + "3 9 abc,d 9\n4 1 1 1\n", 0,
+         "\n3 points is readout\nLine 4: 'abc,d' is not a number; the rest of the file is not read\n" +
+             ThreeGroupsRanges + ToGraph,
+         -1},
+        {"the syntax of %le: signs, exponents, hexadecimal, inf and nan", "+0 2e0 0x1.4p3 -1\n-1e-1 0x4 20. -3E0\n"
+         "inf 3 3e1 -0x2p0\nnan 1 1 1\n", 0,
+         "\n4 points is readout\nSearch Max&Min\n"
+         "Min[1]=1.000000E+000 Max[1]=4.000000E+000\nMin[5]=1.000000E+000 Max[5]=3.000000E+001\n"
+         "Min[6]=-3.000000E+000 Max[6]=1.000000E+000\nMin[8]=0.000000E+000 Max[8]=3.000000E+000\n" +
+             ToGraph,
+         -1},
+        {"250 groups: counts 100 and 200 on one line", Groups(250), 250,
+         "\n250 points is readout\nSearch Max&Min\n"
+                       "Min[1]=5.000000E-001 Max[1]=2.495000E+002\nMin[5]=0.000000E+000 Max[5]=4.980000E+002\n"
+                       "Min[6]=-6.000000E+000 Max[6]=0.000000E+000\nMin[8]=0.000000E+000 Max[8]=2.490000E+002\n" +
+                       ToGraph,
+         -1},
+    };
+    for (const ImportCase &c : cases) ExpectImport(c);
+}
+
+// The buffer holds 1,000,000 points: a file of exactly that many is read whole, even without its last line end;
+// of a longer one the rest is not read, and a line says so.
+TEST(PointFileRun, ReadsUpToTheMillionPointsOfItsBuffer) {
+    const std::string million = Groups(1000000);
+    const std::string ranges = "Search Max&Min\n"
+                               "Min[1]=5.000000E-001 Max[1]=9.999995E+005\nMin[5]=0.000000E+000 Max[5]=1.999998E+006\n"
+                               "Min[6]=-6.000000E+000 Max[6]=0.000000E+000\nMin[8]=0.000000E+000 Max[8]=9.999990E+005\n";
+    const ImportCase cases[] = {
+        {"exactly 1,000,000 groups, no final line end", million.substr(0, million.size() - 1), 1000000,
+         "\n1000000 points is readout\n" + ranges + ToGraph, -1},
+        {"more than 1,000,000 groups", million + "1 -5e9 -5e9 -5e9\n2 3 4 5\n", 1000000,
+         "\n1000000 points is readout\n"
+                           "Only the first 1000000 points are read; the rest of the file is not read\n" +
+             ranges + ToGraph,
+         -1},
+    };
+    for (const ImportCase &c : cases) ExpectImport(c);
+}
+
+TEST(PointFileRun, EndsWithMinusOneWhenItsBufferCannotBeHad) {
+    ScratchDir dir;
+    dir.Write("points.txt", ThreeGroups);
+    ProgramRun run = RunKinovex({"points.txt", "x"}, {.workDir = dir.path, .addressLimit = NoPointMemoryLimit()});
+    EXPECT_EQ(DataPhaseText(run.out, "Opening file"), "Opening file\nUnable to allocate memory\n\n");
+    EXPECT_EQ(run.exitCode, 255);
+}
+
+// In the program's own memory: the coordinates as single-precision values of the numbers read, the index of the
+// point as its colour, and the records counted.
+TEST(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
+    ScratchDir dir;
+    std::string path = dir.Write("points.txt", "0.5 0.1 -2.5e-3 1e39\n1 7 8 9\n2 3 4");
+    testing::internal::CaptureStdout();
+    int count = ReadPointFile(path.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(Points.PointCount, 2);
+    const PointRecord *r = Points.PointBuffer;
+    EXPECT_EQ(r[0].v[0], static_cast<float>(0.1)); // rounded from the double, as "%le" then a float would
+    EXPECT_EQ(r[0].v[1], static_cast<float>(-2.5e-3));
+    EXPECT_EQ(r[0].v[2], static_cast<float>(1e39)); // beyond the float range: infinity
+    EXPECT_EQ(r[0].v[3], 0.0f);
+    EXPECT_EQ(r[1].v[0], 7.0f);
+    EXPECT_EQ(r[1].v[3], 1.0f);
+    std::free(Points.PointBuffer);
+    Points = {};
+}
+
+} // namespace
