@@ -11,13 +11,14 @@
 
 namespace {
 
-pid_t ServerPid = 0;
+std::vector<pid_t> ServerPids;
 
-void StopServer() {
-    if (ServerPid <= 0) return;
-    kill(ServerPid, SIGTERM);
-    waitpid(ServerPid, nullptr, 0);
-    ServerPid = 0;
+void StopServers() {
+    for (pid_t pid : ServerPids) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    ServerPids.clear();
 }
 
 // Reads from fd until it closes or the time is up; returns false on time-out.
@@ -44,11 +45,12 @@ std::vector<char *> ArgumentVector(const std::vector<std::string> &argv) {
 
 } // namespace
 
-std::string StartPrivateDisplay() {
-    static std::string name;
-    if (!name.empty()) return name;
+std::string StartXServer(const std::vector<std::string> &options) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return "";
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
+                                     "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
     pid_t pid = fork();
     if (pid == 0) {
         int devNull = open("/dev/null", O_RDWR);
@@ -56,25 +58,31 @@ std::string StartPrivateDisplay() {
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
         close(pipeEnds[0]);
-        std::string fd = std::to_string(pipeEnds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char *>(nullptr));
+        std::vector<char *> args = ArgumentVector(argv);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(pipeEnds[1]);
-    if (pid < 0) return "";
-    ServerPid = pid;
-    std::atexit(StopServer);
+    if (pid < 0) {
+        close(pipeEnds[0]);
+        return "";
+    }
+    if (ServerPids.empty()) std::atexit(StopServers);
+    ServerPids.push_back(pid);
+    // Xvfb writes its display number once it accepts connections.
     std::string number;
     ReadAll(pipeEnds[0], number, std::chrono::steady_clock::now() + std::chrono::seconds(20), true);
     close(pipeEnds[0]);
     while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (number.empty()) {
-        StopServer();
-        return "";
+    return number.empty() ? "" : ":" + number;
+}
+
+std::string StartPrivateDisplay() {
+    static std::string name;
+    if (name.empty()) {
+        name = StartXServer();
+        if (!name.empty()) setenv("DISPLAY", name.c_str(), 1);
     }
-    name = ":" + number;
-    setenv("DISPLAY", name.c_str(), 1);
     return name;
 }
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-// Starts Xvfb (1024 x 768, 24 bits) on a display number it picks itself, once per test program, and sets DISPLAY
-// for this process and its children. Returns the display name (":3"), or "" when Xvfb does not start. The server
-// is stopped when the program ends.
+// Starts Xvfb (1024 x 768, 24 bits, with the extra options given) on a display number it picks itself and
+// returns the display name (":3"), or "" when Xvfb does not start. Servers are stopped when the program ends.
+std::string StartXServer(const std::vector<std::string> &options = {});
+
+// One server per test program, started on first use, with DISPLAY set to it for this process and its children.
 std::string StartPrivateDisplay();
 
 struct CommandResult {
