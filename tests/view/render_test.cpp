@@ -242,7 +242,8 @@ TEST_F(Render, FirstPointIsDimmerThanTheRest) {
     };
     for (const Case &k : cases) {
         Show(k.records);
-        const unsigned char *pixel = Draw().At(350, 350);
+        const Frame frame = Draw();
+        const unsigned char *pixel = frame.At(350, 350);
         EXPECT_NEAR(pixel[0], 255 * k.r, 1.01);
         EXPECT_NEAR(pixel[1], 255 * k.g, 1.01);
         EXPECT_NEAR(pixel[2], 255 * k.b, 1.01);
