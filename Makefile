@@ -19,6 +19,28 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+# (cmake/Sanitize.cmake) in $(ASAN_BUILD). The reports also go to files, so that one from a program a test runs,
+# whose output the test may not show, still fails the run.
+ASAN_BUILD ?= build-asan
+SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-logs
+SANITIZER_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(SANITIZER_LOGS)/asan \
+  UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
+.PHONY: test-sanitize fuzz-short
+test-sanitize: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINOVEX_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above" >&2; status=1; fi; \
+	  exit $$status
+
+# A short run of every fuzz target, FUZZ_SECONDS each, built with clang++ in $(FUZZ_BUILD) (fuzz/run).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz-short: deps
+	@fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 

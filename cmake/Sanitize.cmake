@@ -1,0 +1,28 @@
+# Sanitized builds.
+#
+# KINOVEX_SANITIZE=ON builds every target with AddressSanitizer (LeakSanitizer included) and
+# UndefinedBehaviorSanitizer. Every report ends the process (-fno-sanitize-recover=all), so a fault the tests touch
+# fails them instead of scrolling past. `make test-sanitize` configures build-asan with it and runs the whole suite.
+# Code and tests see KINOVEX_SANITIZED=1 there: a test that limits the address space of the real binary (RLIMIT_AS,
+# as `ulimit -v` would) cannot run it sanitized, because the sanitizer runtime reserves terabytes of shadow memory
+# at start-up, and must skip or adapt.
+#
+# KINOVEX_FUZZ=ON (with clang++ as the compiler) adds libFuzzer's coverage instrumentation to the same sanitizers
+# and the fuzz targets of fuzz/, which link the program's own libraries. `make fuzz-short` builds it in build-fuzz.
+option(KINOVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(KINOVEX_FUZZ "Build the libFuzzer targets of fuzz/ (needs clang++)" OFF)
+
+if(KINOVEX_SANITIZE OR KINOVEX_FUZZ)
+  set(kinovex_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${kinovex_sanitize_flags})
+  add_link_options(${kinovex_sanitize_flags})
+  add_compile_definitions(KINOVEX_SANITIZED=1)
+endif()
+
+if(KINOVEX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KINOVEX_FUZZ needs clang++ (libFuzzer): configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_subdirectory(fuzz)
+endif()

@@ -1,0 +1,162 @@
+// Fuzz target: the point-file reader followed by the range search and the normalisation.
+//
+// The input is written to a file (one path per process, rewritten each run) and imported with ReadPointFile. A
+// plain second reading of the same file with fscanf("%le") gives what the import must find: one point per
+// complete group of four numbers, up to the first text that is not a number, each coordinate the float of what
+// "%le" converts. Then FindRanges must report the minima and maxima of the counted records and refuse exactly the
+// sets without a coordinate range, and StretchPoints must bring finite points into the viewing cube with the colour
+// running from 0 at the first point to 1 at the last.
+//
+// An input whose first byte is 0xFF is written after nearly a megabyte of blanks (less the next two bytes' worth,
+// modulo 8192), so that its numbers meet the end of the import's first block of text.
+#include "app/point_buffer.h"
+#include "app/point_file.h"
+#include "app/ranges.h"
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum { MaxPointRecords = 1000000, BlockSize = 1 << 20 };
+
+char InputPath[] = "/tmp/kinovex-fuzz-points-XXXXXX";
+
+void RemoveInputFile() { unlink(InputPath); }
+
+struct Point {
+    float v[3];
+};
+
+std::vector<Point> ReadPlainly() {
+    std::vector<Point> points;
+    FILE *file = std::fopen(InputPath, "r");
+    FUZZ_CHECK(file != nullptr, "cannot read back %s", InputPath);
+    while (points.size() < MaxPointRecords) {
+        double values[4];
+        int got = 0;
+        while (got < 4 && std::fscanf(file, "%le", &values[got]) == 1) got++;
+        if (got < 4) break;
+        points.push_back({{static_cast<float>(values[1]), static_cast<float>(values[2]),
+                           static_cast<float>(values[3])}});
+    }
+    std::fclose(file);
+    return points;
+}
+
+bool SameFloat(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameDouble(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+void WriteInput(const uint8_t *data, size_t size) {
+    std::string text;
+    if (size >= 3 && data[0] == 0xFF) {
+        text.assign(BlockSize - (data[1] | data[2] << 8) % 8192, ' ');
+        data += 3;
+        size -= 3;
+    }
+    text.append(reinterpret_cast<const char *>(data), size);
+    FILE *file = std::fopen(InputPath, "wb");
+    FUZZ_CHECK(file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                   std::fclose(file) == 0,
+               "cannot write %s", InputPath);
+}
+
+// The range search's own rule, record 0 first and strict comparisons, on the points as the file gives them.
+SampleRanges ExpectedRanges(const std::vector<Point> &points) {
+    SampleRanges r;
+    for (int f = 0; f < 3; f++) r.min[f] = r.max[f] = points[0].v[f];
+    for (const Point &p : points)
+        for (int f = 0; f < 3; f++) {
+            if (p.v[f] > r.max[f]) r.max[f] = p.v[f];
+            else if (p.v[f] < r.min[f]) r.min[f] = p.v[f];
+        }
+    r.min[3] = 0;
+    r.max[3] = static_cast<double>(points.size() - 1);
+    return r;
+}
+
+void CheckStretched(const std::vector<Point> &points) {
+    for (const Point &p : points)
+        for (float v : p.v)
+            if (!std::isfinite(v)) return; // inf and nan are numbers of the file; they stay what they make
+    const double slack = 1e-6;
+    double last = static_cast<double>(points.size() - 1);
+    for (size_t i = 0; i < points.size(); i++) {
+        const float *v = Points.PointBuffer[i].v;
+        for (int f = 0; f < 3; f++)
+            FUZZ_CHECK(v[f] >= -0.5 - slack && v[f] <= 0.5 + slack, "record %zu field %d is %g", i, f, v[f]);
+        FUZZ_CHECK(std::fabs(v[3] - i / last) <= slack, "record %zu colour %g, not %g", i, v[3], i / last);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    SilenceConsole();
+    int fd = mkstemp(InputPath);
+    if (fd < 0) std::abort();
+    close(fd);
+    std::atexit(RemoveInputFile);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    WriteInput(data, size);
+    std::vector<Point> expected = ReadPlainly();
+
+    Points = {};
+    int count = ReadPointFile(InputPath);
+    FUZZ_CHECK(count == static_cast<int>(expected.size()) && Points.PointCount == count,
+               "%d points imported (PointCount %d), fscanf finds %zu", count, Points.PointCount, expected.size());
+    for (int i = 0; i < count; i++)
+        for (int f = 0; f < 3; f++)
+            FUZZ_CHECK(SameFloat(Points.PointBuffer[i].v[f], expected[i].v[f]), "record %d field %d: %a, fscanf %a",
+                       i, f, Points.PointBuffer[i].v[f], expected[i].v[f]);
+
+    SampleRanges ranges;
+    int refused = FindRanges(&ranges);
+    if (count > 0) {
+        SampleRanges want = ExpectedRanges(expected);
+        bool flat = true;
+        for (int f = 0; f < 4; f++) {
+            FUZZ_CHECK(SameDouble(ranges.min[f], want.min[f]) && SameDouble(ranges.max[f], want.max[f]),
+                       "field %d: range %g..%g, expected %g..%g", f, ranges.min[f], ranges.max[f], want.min[f],
+                       want.max[f]);
+            if (f < 3 && std::fabs(want.max[f] - want.min[f]) >= 1e-10) flat = false;
+        }
+        FUZZ_CHECK((refused != 0) == flat, "refused %d for %d points", refused, count);
+    } else {
+        FUZZ_CHECK(refused != 0, "an empty import was not refused");
+    }
+    if (!refused) {
+        StretchPoints(&ranges);
+        CheckStretched(expected);
+    }
+
+    return 0;
+}
+
+// The program obtains its point memory once, for the rest of the process; the fuzzer imports many files in one
+// process. So the link routes the import's call of ObtainPointBuffer here (-Wl,--wrap, see CMakeLists.txt): the
+// first call obtains the block as the program does, every later one hands back the same block, with the records of
+// the run before still in it.
+extern "C" int __real__Z17ObtainPointBufferi(int records);
+extern "C" int __wrap__Z17ObtainPointBufferi(int records) {
+    static PointRecord *block = nullptr;
+    static int blockRecords = 0;
+    if (block == nullptr) {
+        if (__real__Z17ObtainPointBufferi(records) != 0) return 1;
+        block = Points.PointBuffer;
+        blockRecords = records;
+    }
+    FUZZ_CHECK(records <= blockRecords, "%d records asked of a block of %d", records, blockRecords);
+    Points.PointBuffer = block;
+    return 0;
+}
