@@ -54,8 +54,12 @@ static const double EndTolerance = 1e-12;     // AdvanceBy ends when |Time - Tar
 //    that is infinite or not a number. A reduced step that is not a number is taken as MinStep.
 //  - The growth search also stops at GrowthCeiling: any proposal from there on exceeds twice every possible
 //    step and MaxStep, so it ends as MaxStep with a new Jacobian, as the unbounded search would.
+//  - A step at MinStep is taken without error test. When its error exceeds the limit, the next step is MinStep
+//    again, and the run would crawl on at 1e-12 time units per step; after MaxForcedSteps such steps in a row the
+//    step fails with IntegratorStepTooSmall.
 static const int MaxSingularShrinks = 200;
 static const double GrowthCeiling = 4.0 * MaxStep;
+static const int MaxForcedSteps = 1000;
 
 // ============================================================================================================
 // Working vectors of one attempt, formed anew in every attempt
@@ -242,6 +246,14 @@ static void ChooseNextStepSize() {
     Integrator.JacobianStale = true;
 }
 
+// A step that passed only because it was at MinStep, while its error exceeded the limit, is forced; a run of
+// them means the tolerance cannot be met at any step size the integrator may take.
+static int CountForcedStep() {
+    const bool forced = Integrator.StepSize <= MinStep && Work.Rho > Integrator.ErrorLimit;
+    Integrator.ForcedSteps = forced ? Integrator.ForcedSteps + 1 : 0;
+    return Integrator.ForcedSteps >= MaxForcedSteps ? IntegratorStepTooSmall : IntegratorOk;
+}
+
 // ============================================================================================================
 // Operations
 // ============================================================================================================
@@ -270,8 +282,9 @@ int IntegratorStep() {
         return IntegratorNotFinite;
     }
     AcceptStep();
+    const int status = CountForcedStep();
     ChooseNextStepSize();
-    return IntegratorOk;
+    return status;
 }
 
 void ComputeJacobian() {

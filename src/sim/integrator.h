@@ -19,6 +19,7 @@ struct IntegratorState {
     int StepsSinceJacobian;
     bool JacobianStale;
     int FailedVariable;       // after IntegratorNotFinite: index 0..7 of the first y that is not finite
+    int ForcedSteps;          // consecutive steps taken at MinStep although their error exceeded the limit
 };
 extern IntegratorState Integrator;
 
@@ -30,6 +31,9 @@ enum IntegratorStatus {
     IntegratorNotFinite = 2, // the state stopped being finite (Integrator.FailedVariable tells which)
     IntegratorBadTolerance = 3, // Tolerance is not a finite positive number; nothing was done. The front end
                                 // refuses such a Precision before integrating, so a run never sees this.
+    IntegratorStepTooSmall = 4, // the step stayed at its smallest size without meeting the tolerance (1000 steps
+                                // in a row, 1e-9 time units): the tolerance cannot be met, and going on would
+                                // take about 1e12 steps per time unit
 };
 
 // One accepted step from Integrator.Time (rejected attempts happen inside).

@@ -1,0 +1,63 @@
+#include <cmath>
+#include <cstdio>
+
+#include "sim_fixture.h"
+
+namespace {
+
+// A mild, non-stiff version of the scheme (every constant 1, every concentration 1 at the start), so that the
+// step sizes below are in the range where the local error behaves like its leading term.
+void LoadMildModel() {
+    ResetSimulation();
+    for (double &k : Constants.k) k = 1.0;
+    for (double &y : State.y) y = 1.0;
+    // A tolerance so loose that every attempt passes: the step is taken at exactly the h asked for.
+    Integrator.Tolerance = 1e10;
+    Integrator.TargetTime = 1e6;
+}
+
+// One step of size h from the start, with the Jacobian evaluated at the start (the first step always takes one).
+void OneStep(double h, double y[NumSpecies]) {
+    LoadMildModel();
+    Integrator.StepSize = h;
+    ASSERT_EQ(IntegratorStep(), IntegratorOk);
+    ASSERT_EQ(Integrator.Time, h);
+    for (int i = 0; i < NumSpecies; i++) y[i] = State.y[i];
+}
+
+// The same interval in n steps with a new Jacobian at every step: its error is n^3 times smaller than that of
+// one step, far below what is measured here.
+void ManySteps(double h, int n, double y[NumSpecies]) {
+    LoadMildModel();
+    for (int s = 0; s < n; s++) {
+        Integrator.StepSize = h / n;
+        Integrator.JacobianStale = true;
+        ASSERT_EQ(IntegratorStep(), IntegratorOk);
+    }
+    for (int i = 0; i < NumSpecies; i++) y[i] = State.y[i];
+}
+
+double StepError(double h) {
+    double one[NumSpecies], reference[NumSpecies];
+    OneStep(h, one);
+    ManySteps(h, 400, reference);
+    double error = 0.0;
+    for (int i = 0; i < NumSpecies; i++) error = std::fmax(error, std::fabs(one[i] - reference[i]));
+    return error;
+}
+
+// The method is of third order: the local error of one step behaves like h^4, so it falls sixteenfold when h
+// is halved.
+TEST(Accuracy, OneStepErrorFallsSixteenfoldWhenTheStepIsHalved) {
+    const double hs[] = {0.02, 0.01, 0.005, 0.0025};
+    double errors[4];
+    for (int n = 0; n < 4; n++) errors[n] = StepError(hs[n]);
+    for (int n = 0; n + 1 < 4; n++) {
+        const double ratio = errors[n] / errors[n + 1];
+        EXPECT_GT(ratio, 13.0) << "h = " << hs[n] << ": " << errors[n] << " / " << errors[n + 1];
+        EXPECT_LT(ratio, 19.0) << "h = " << hs[n] << ": " << errors[n] << " / " << errors[n + 1];
+        std::printf("h %-5g error %.3e  ratio to h/2 %.2f\n", hs[n], errors[n], ratio);
+    }
+}
+
+} // namespace
