@@ -4,7 +4,7 @@
 #   cd build && cpack                      (make package: kinovex_1.60_amd64.deb)
 #
 # Installed: the program in bin/, the example parameter and point files in share/kinovex/examples/, the manual
-# page in share/man/man1/ (compressed, as Debian wants it) and the README in share/doc/kinovex/.
+# page in share/man/man1/ and the README with the package changelog in share/doc/kinovex/.
 
 include(GNUInstallDirs)
 
@@ -33,19 +33,24 @@ set(KINOVEX_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/kinovex/examples)
 install(FILES ${KINOVEX_EXAMPLE_FILES} DESTINATION ${KINOVEX_EXAMPLES_DIR})
 install(PROGRAMS ${KINOVEX_EXAMPLE_PROGRAMS} DESTINATION ${KINOVEX_EXAMPLES_DIR})
 
-# Debian keeps manual pages compressed with gzip -9n (no name, no time stamp, so the package is reproducible).
-set(KINOVEX_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/kinovex.1)
+# Debian keeps manual pages and changelogs compressed with gzip -9n (no name, no time stamp, so the package is
+# reproducible).
+function(kinovex_gzip source target)
+  add_custom_command(
+    OUTPUT ${target}
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${source} ${target}
+    DEPENDS ${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+endfunction()
 set(KINOVEX_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/kinovex.1.gz)
-add_custom_command(
-  OUTPUT ${KINOVEX_MAN_PAGE_GZ}
-  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${KINOVEX_MAN_PAGE} ${KINOVEX_MAN_PAGE_GZ}
-  DEPENDS ${KINOVEX_MAN_PAGE}
-  COMMENT "Compressing the manual page kinovex.1"
-  VERBATIM)
-add_custom_target(kinovex_man_page ALL DEPENDS ${KINOVEX_MAN_PAGE_GZ})
+set(KINOVEX_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/changelog.gz)
+kinovex_gzip(${PROJECT_SOURCE_DIR}/docs/kinovex.1 ${KINOVEX_MAN_PAGE_GZ})
+kinovex_gzip(${PROJECT_SOURCE_DIR}/cmake/debian-changelog ${KINOVEX_CHANGELOG_GZ})
+add_custom_target(kinovex_compressed_docs ALL DEPENDS ${KINOVEX_MAN_PAGE_GZ} ${KINOVEX_CHANGELOG_GZ})
 install(FILES ${KINOVEX_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kinovex)
+install(FILES README.md ${KINOVEX_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kinovex)
 
 # ---------------------------------------------------------------------------------------------------------------------
 # Debian package
@@ -55,12 +60,15 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kinovex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Kinovex integrates a stiff eight-variable kinetic scheme of the Belousov-Zhabotinsky oscillating reaction, \
-samples its attractor and shows it as a four-dimensional phase portrait in an OpenGL window: three \
-concentrations in space, a fourth as colour. The portrait turns with the arrow keys and the mouse and can be \
-written as an HPGL plot file. It can also show points computed by another program.")
-set(CPACK_PACKAGE_CONTACT "Kinovex developers <kinovex@localhost>")
+# The long description as dpkg shows it: lines under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Kinovex integrates a stiff eight-variable kinetic scheme of the"
+  "Belousov-Zhabotinsky oscillating reaction, samples its attractor and shows"
+  "it as a four-dimensional phase portrait in an OpenGL window: three"
+  "concentrations in space, a fourth as colour. The portrait turns with the"
+  "arrow keys and the mouse and can be written as an HPGL plot file. Kinovex"
+  "can also show points computed by another program.")
+set(CPACK_PACKAGE_CONTACT "Kinovex developers <kinovex@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
