@@ -27,7 +27,7 @@ set(KINOVEX_EXAMPLE_FILES
   examples/lorenz.txt      # a point file computed by another program
 )
 set(KINOVEX_EXAMPLE_PROGRAMS
-  examples/make-lorenz     # writes lorenz.txt
+  examples/make-lorenz.py  # writes lorenz.txt beside itself
 )
 set(KINOVEX_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/kinovex/examples)
 install(FILES ${KINOVEX_EXAMPLE_FILES} DESTINATION ${KINOVEX_EXAMPLES_DIR})
@@ -79,6 +79,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (package dpkg-dev) reads the libraries the program is linked with and names the packages that hold
 # them, with their minimum versions: freeglut, GL, GLU and the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS hp2xx)
+# hp2xx shows the plot files; python3 runs the generator of the example point file.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hp2xx, python3")
 
 include(CPack)
