@@ -155,4 +155,26 @@ TEST(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
     Points = {};
 }
 
+
+// The example point file reads whole and has a range in every coordinate.
+TEST(PointFileRun, ReadsTheExampleLorenzFile) {
+    ScratchDir dir;
+    ProgramRun run = RunKinovex({std::string(KINOVEX_SOURCE_DIR) + "/examples/lorenz.txt", "x"}, {.workDir = dir.path});
+    std::string text = DataPhaseText(run.out, "Opening file");
+    EXPECT_NE(text.find(Counts(20000) + "\n20000 points is readout\nSearch Max&Min\n"), std::string::npos);
+    EXPECT_NE(text.find("Min[8]=0.000000E+000 Max[8]=1.999900E+004\n" + ToGraph), std::string::npos) << text;
+}
+
+
+// A directory opens for reading but cannot be read: the error ends the reading with its line.
+TEST(PointFileRun, StopsAtAReadErrorWithItsNumber) {
+    ScratchDir dir;
+    ProgramRun run = RunKinovex({dir.path, "x"}, {.workDir = dir.path});
+    const std::string text = DataPhaseText(run.out, "Opening file");
+    EXPECT_EQ(text.substr(0, text.find("Search Max&Min")),
+              "Opening file\nReading file\n\n0 points is readout\n"
+              "Line 1: the file cannot be read further (error #21); the rest of the file is not read\n");
+    EXPECT_EQ(run.exitCode, 1);
+}
+
 } // namespace
