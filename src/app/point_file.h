@@ -3,5 +3,6 @@
 
 enum { PointFileNoMemory = -1, PointFileNotOpened = -2 };
 
-// Returns the PointCount, or PointFileNotOpened / PointFileNoMemory after its message.
+// Returns the PointCount (the complete groups read, at most 1,000,000; also left in Points.PointCount), or
+// PointFileNotOpened / PointFileNoMemory after its message.
 int ReadPointFile(const char *path);

@@ -3,5 +3,6 @@
 
 enum { SamplingNoMemory = -1, SamplingIntegrationFailed = -2 };
 
-// Returns the PointCount, or SamplingNoMemory / SamplingIntegrationFailed after its message.
+// Returns the PointCount (NumPoints - 1, also left in Points.PointCount), or SamplingNoMemory /
+// SamplingIntegrationFailed after its message. NumPoints must lie in 1..134217727 (checked before).
 int RunSampling();
