@@ -44,19 +44,27 @@ static const double RelativeIncrement = 1e-7; // perturbation of y[j] in the dif
 static const double MinIncrement = 1e-12;     // ... and its floor
 static const double EndTolerance = 1e-12;     // AdvanceBy ends when |Time - TargetTime| is at most this
 
-// Guards, so that no input can make a step loop for ever. None of them changes a step that would also end
-// without it.
-//  - The zero-pivot retries stop after this many shrinks by SingularFactor (0.8^200 = 4e-20 takes even MaxStep
-//    far below MinStep); the step then fails with IntegratorSingular. Only a Jacobian that is not finite, or an
-//    exactly singular matrix at every step size, gets there.
+// Guards, so that no input can make the integration loop for ever or run on with numbers that are not finite.
+// The first three never change a step that would also end without them; the last two end a run that could not
+// give a usable result.
+//  - The zero-pivot retries stop after MaxSingularShrinks shrinks by SingularFactor (0.8^200 = 4e-20 takes even
+//    MaxStep far below MinStep); the step then fails with IntegratorSingular. A is singular only where
+//    1/(h*Gamma) is an eigenvalue of J, at no more than eight step sizes, so with a finite Jacobian the first
+//    shrink or two always succeed; the bound is for entries that are not finite.
 //  - The reduction search after a rejection also stops once its step has reached MinStep: from there the
 //    reduced step is MinStep whatever the further passes would give. This ends the search for an error measure
-//    that is infinite or not a number. A reduced step that is not a number is taken as MinStep.
+//    that is infinite or not a number (a target time that is not a number makes h one). A reduced step that is
+//    not a number is taken as MinStep.
 //  - The growth search also stops at GrowthCeiling: any proposal from there on exceeds twice every possible
 //    step and MaxStep, so it ends as MaxStep with a new Jacobian, as the unbounded search would.
+//  - A proposed state that is not finite is not accepted: the step fails with IntegratorNotFinite and names
+//    the first such variable; y and Time stay those of the last accepted state. An initial state that is not
+//    finite is refused by the first step the same way. Checking the eight values costs next to nothing.
 //  - A step at MinStep is taken without error test. When its error exceeds the limit, the next step is MinStep
-//    again, and the run would crawl on at 1e-12 time units per step; after MaxForcedSteps such steps in a row the
-//    step fails with IntegratorStepTooSmall.
+//    again, and the run would crawl on at 1e-12 time units per step; after MaxForcedSteps such steps in a row
+//    (1e-9 time units) the step fails with IntegratorStepTooSmall.
+// A Tolerance that is not a finite positive number would leave the error test without meaning (and the searches
+// above without end), so IntegratorStep refuses it with IntegratorBadTolerance before it touches anything.
 static const int MaxSingularShrinks = 200;
 static const double GrowthCeiling = 4.0 * MaxStep;
 static const int MaxForcedSteps = 1000;
