@@ -1,0 +1,78 @@
+// The frame time of DrawPortrait in the viewer's own 700 x 700 window: 10,000, 100,000 and 1,000,000 generated
+// points, drawn as points and as one line strip, each frame presented and finished. Without a display the program
+// runs itself again under xvfb-run, so the figures are Mesa's software renderer on a private Xvfb.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/point_buffer.h"
+#include "view/toolkit.h"
+#include "view/view_state.h"
+#include "view/viewer.h"
+
+namespace {
+
+std::vector<PointRecord> Records;
+int FramesShown = 0;
+void CountFrame() { FramesShown++; }
+
+// A trefoil knot through the viewing cube, coloured along its length: points spread over the whole window.
+void MakeRecords(int count) {
+    Records.resize(count);
+    for (int i = 0; i < count; i++) {
+        const double t = 2 * 3.141592653589793 * i / count * 7;
+        Records[i] = {{static_cast<float>(0.18 * (std::sin(t) + 2 * std::sin(2 * t))),
+                       static_cast<float>(0.18 * (std::cos(t) - 2 * std::cos(2 * t))),
+                       static_cast<float>(0.45 * -std::sin(3 * t)), static_cast<float>(i) / count}};
+    }
+    Points.PointBuffer = Records.data();
+    Points.PointCount = count;
+}
+
+void DrawFrame(benchmark::State &state) {
+    MakeRecords(static_cast<int>(state.range(0)));
+    View = {};
+    View.drawMode = static_cast<int>(state.range(1));
+    ReshapeView(700, 700);
+    for (auto _ : state) {
+        DrawPortrait();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel(state.range(1) == 0 ? "points" : "line strip");
+}
+BENCHMARK(DrawFrame)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::vector<char *> args = {const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),
+                                    const_cast<char *>("-s"), const_cast<char *>("-screen 0 1024x768x24")};
+        for (int i = 0; i < argc; i++) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("bench_draw: xvfb-run");
+        return 1;
+    }
+    if (OpenWindow("Kinovex", 0, 0, 700, 700) != 0) {
+        std::fprintf(stderr, "bench_draw: no OpenGL window on %s\n", std::getenv("DISPLAY"));
+        return 1;
+    }
+    OnDisplay(CountFrame);
+    while (FramesShown == 0) HandlePendingEvents(); // the window is mapped: frames reach the screen
+    InitLighting();
+    std::printf("renderer: %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
