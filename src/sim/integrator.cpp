@@ -53,7 +53,7 @@ static const double EndTolerance = 1e-12;     // AdvanceBy ends when |Time - Tar
 //    shrink or two always succeed; the bound is for entries that are not finite.
 //  - The reduction search after a rejection also stops once its step has reached MinStep: from there the
 //    reduced step is MinStep whatever the further passes would give. This ends the search for an error measure
-//    that is infinite or not a number (a target time that is not a number makes h one). A reduced step that is
+//    that is infinite or not a number (h is one when the target time is not a number). A reduced step that is
 //    not a number is taken as MinStep.
 //  - The growth search also stops at GrowthCeiling: any proposal from there on exceeds twice every possible
 //    step and MaxStep, so it ends as MaxStep with a new Jacobian, as the unbounded search would.

@@ -41,5 +41,6 @@ int IntegratorStep();
 // Forward-difference Jacobian at State.y, using Integrator.Rates as f(y).
 void ComputeJacobian();
 // Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
-// step that fails and returns its status.
+// step that fails and returns its status. An interval that is not a number ends after one step of MinStep (no
+// distance to such a target exceeds the end tolerance); an infinite one, like any very long one, runs on.
 int AdvanceBy(double interval);
