@@ -209,6 +209,22 @@ TEST_F(Render, DrawModesShowPointsStripOrSegments) {
     }
 }
 
+// "4" twice from the segments before a repaint: the frame shows points and the next "4" gives the line strip.
+TEST_F(Render, DrawModeAboveTwoFallsBackToPointsAtTheFrame) {
+    Show({{{-0.4f, -0.4f, 0, 0.5f}}, {{0.4f, -0.4f, 0, 0.5f}}});
+    View.drawMode = 2;
+    for (const KeyBinding &binding : KeyBindings)
+        if (binding.code == '4') binding.handler(), binding.handler();
+    EXPECT_EQ(View.drawMode, 4);
+    Frame frame = Draw();
+    EXPECT_FALSE(frame.LitNear(350, PixelOf(-0.4)));
+    EXPECT_EQ(View.drawMode, 0);
+    for (const KeyBinding &binding : KeyBindings)
+        if (binding.code == '4') binding.handler();
+    EXPECT_EQ(View.drawMode, 1);
+    EXPECT_TRUE(Draw().LitNear(350, PixelOf(-0.4)));
+}
+
 TEST_F(Render, PointSizeSetsTheDrawnSize) {
     Show({{{0, 0, 0, 0.5f}}, {{0, 0, 0, 0.5f}}});
     for (double size : {1.0, 5.0}) {
