@@ -42,7 +42,24 @@ static NumberScan ScanWord(const char *first, const char *p, const char *last, b
     return {NumberScanned, p + length, negative ? -value : value};
 }
 
+// The common case in one call: a decimal number followed by white space. Where from_chars stops before white
+// space, fscanf stops there too, as its rules take every character from_chars takes; whatever else follows the
+// number (an "e" without digits, an "x", the end of the text) goes the long way below. Returns false then.
+static bool ScanPlainDecimal(const char *first, const char *last, NumberScan *scan) {
+    const char *digits = (*first == '+' || *first == '-') ? first + 1 : first;
+    if (digits == last || !(IsDigit(*digits) || *digits == '.')) return false;
+    double value;
+    std::from_chars_result converted =
+        std::from_chars(*first == '+' ? digits : first, last, value, std::chars_format::general);
+    if (converted.ec != std::errc() || converted.ptr == last || !IsScanSpace(*converted.ptr)) return false;
+    *scan = {NumberScanned, converted.ptr, value};
+    return true;
+}
+
 NumberScan ScanNumber(const char *first, const char *last, bool atEnd, bool convert) {
+    NumberScan plain;
+    if (ScanPlainDecimal(first, last, &plain)) return plain;
+
     const char *p = first;
     bool negative = false;
     if (*p == '+' || *p == '-') {

@@ -67,7 +67,12 @@ TEST(NumberScan, TrickyInputsGoLikeFscanf) {
         "0.0000000000000000000000000000001e31", "123456789012345678901234567890", "1e-5 2", "3\t4",
         "2.47032822920623272088e-324", "7.2057594037927933e16", "1.00000000000000011102230246251565404236316680908203125",
     };
-    for (const char *input : inputs) ExpectLikeFscanf(input);
+    // Alone, and followed by white space, which ends a number in the common case.
+    for (const char *input : inputs) {
+        ExpectLikeFscanf(input);
+        ExpectLikeFscanf(std::string(input) + " 7");
+        ExpectLikeFscanf(std::string(input) + "\n");
+    }
 }
 
 // Random texts from the characters that matter to the syntax, and random long decimal numbers, for the rounding.
