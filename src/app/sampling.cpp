@@ -49,6 +49,16 @@ static double PercentReached(double time, int sampleTarget) {
 // Integration with its one failure message
 // ---------------------------------------------------------------------------------------------------------------
 
+// Why the integrator gave up, as the end of the failure line.
+static const char *FailureReason(int status) {
+    switch (status) {
+    case IntegratorSingular: return "the iteration matrix stays singular";
+    case IntegratorStepTooSmall: return "the step stays at its smallest size without meeting the tolerance";
+    case IntegratorBadTolerance: return "the tolerance is not a finite positive number";
+    default: return "the integrator stopped";
+    }
+}
+
 // Advances the state by interval. When the integrator gives up, ends the console line in progress and writes one
 // line that says where and why; returns nonzero then.
 static int AdvanceOrReport(double interval) {
@@ -56,13 +66,11 @@ static int AdvanceOrReport(double interval) {
     if (status == IntegratorOk) return 0;
     std::printf("\n");
     ENumber time = FormatE(Integrator.Time);
-    if (status == IntegratorSingular)
-        std::printf("Integration failed at t = %s: the iteration matrix stays singular\n", time.text);
-    else if (status == IntegratorNotFinite)
+    if (status == IntegratorNotFinite)
         std::printf("Integration failed at t = %s: concentration c[%d] is no longer a finite number\n", time.text,
                     Integrator.FailedVariable);
     else
-        std::printf("Integration failed at t = %s: the tolerance is not a finite positive number\n", time.text);
+        std::printf("Integration failed at t = %s: %s\n", time.text, FailureReason(status));
     std::fflush(stdout);
     return 1;
 }
