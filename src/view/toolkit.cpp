@@ -142,10 +142,12 @@ const int WindowAttributes[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE
                                 GLX_ACCUM_GREEN_SIZE, 1, GLX_ACCUM_BLUE_SIZE, 1, None};
 
 // freeglut cannot be asked whether a window is possible without trying, and trying without a display ends the
-// process; so the display and a visual with the buffers are looked for first.
-int DisplayOffersWindow() {
+// process; so the display and a visual with the buffers are looked for first. The connection that looked is
+// returned open (nullptr when there is nothing to open a window on) and is closed only once freeglut has its own:
+// an X server that has just lost its last client resets itself and refuses connections meanwhile.
+Display *DisplayOfferingWindow() {
     Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) return 0;
+    if (display == nullptr) return nullptr;
     int offers = 0, errorBase = 0, eventBase = 0;
     if (glXQueryExtension(display, &errorBase, &eventBase)) {
         int count = 0;
@@ -155,8 +157,30 @@ int DisplayOffersWindow() {
             XFree(configs);
         }
     }
+    if (offers) return display;
     XCloseDisplay(display);
-    return offers;
+    return nullptr;
+}
+
+// Creates the window through freeglut; 0 when freeglut failed (its fatal errors jump back here).
+int CreateToolkitWindow(const char *title, int x, int y, int width, int height) {
+    static int argc = 1;
+    static char name[] = "kinovex";
+    static char *argv[] = {name, nullptr};
+    Toolkit.opening = 1;
+    if (setjmp(Toolkit.openFailed) != 0) {
+        Toolkit.opening = 0;
+        return 0;
+    }
+    glutInitErrorFunc(FatalToolkitError);
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_ACCUM);
+    glutInitWindowPosition(x, y);
+    glutInitWindowSize(width, height);
+    const int window = glutCreateWindow(title);
+    Toolkit.opening = 0;
+    return window;
 }
 
 } // namespace
@@ -183,23 +207,10 @@ int KeyCodeOf(int key, int special) {
 }
 
 int OpenWindow(const char *title, int x, int y, int width, int height) {
-    if (!DisplayOffersWindow()) return 1;
-    static int argc = 1;
-    static char name[] = "kinovex";
-    static char *argv[] = {name, nullptr};
-    Toolkit.opening = 1;
-    if (setjmp(Toolkit.openFailed) != 0) {
-        Toolkit.opening = 0;
-        return 1;
-    }
-    glutInitErrorFunc(FatalToolkitError);
-    glutInit(&argc, argv);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_ACCUM);
-    glutInitWindowPosition(x, y);
-    glutInitWindowSize(width, height);
-    const int window = glutCreateWindow(title);
-    Toolkit.opening = 0;
+    Display *probe = DisplayOfferingWindow();
+    if (probe == nullptr) return 1;
+    const int window = CreateToolkitWindow(title, x, y, width, height);
+    XCloseDisplay(probe);
     if (window <= 0) return 1;
     InstallCallbacks();
     return 0;
