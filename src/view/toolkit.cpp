@@ -105,15 +105,19 @@ void MotionCallback(int x, int y) {
     if (ran) glutPostRedisplay();
 }
 
-void ReshapeCallback(int width, int height) {
+void Reshape(int width, int height) {
     Toolkit.reshapeSeen = 1;
     if (Toolkit.reshape) Toolkit.reshape(width, height);
+}
+
+void ReshapeCallback(int width, int height) {
+    Reshape(width, height);
     glutPostRedisplay();
 }
 
 // The viewer's projection must be set before its first frame, whatever order the window's first events come in.
 void DisplayCallback() {
-    if (!Toolkit.reshapeSeen) ReshapeCallback(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    if (!Toolkit.reshapeSeen) Reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     if (Toolkit.display) Toolkit.display();
 }
 
