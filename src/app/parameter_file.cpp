@@ -131,7 +131,16 @@ int ReadParameterFile(FILE *file, const char *name) {
 
 // The integrator divides by the tolerance and the sampling run sizes its memory by NumPoints; values outside
 // these limits would make it loop, divide by zero or overrun the buffer, so they are refused before the run.
+// An interval that is not a finite number would keep the integrator stepping towards a time it never reaches.
+static int RefuseEndlessInterval(const char *name, double interval) {
+    if (std::isfinite(interval)) return 0;
+    std::printf("%s = %s is not a finite number: the run would never end\n", name, FormatE(interval).text);
+    return 1;
+}
+
 int CheckRunParameters() {
+    if (RefuseEndlessInterval("BegRange", Params.BegRange) || RefuseEndlessInterval("DeltaSolve", Params.DeltaSolve))
+        return 1;
     if (!(std::isfinite(Params.Precision) && Params.Precision > 0.0)) {
         std::printf("Precision = %s is not a finite positive number: the integrator cannot work with it\n",
                     FormatE(Params.Precision).text);

@@ -224,30 +224,39 @@ TEST_F(ParameterFile, StopsWithOneLineWhenTheFileEndsEarly) {
 }
 
 TEST_F(ParameterFile, RunCheckRefusesUnusableValues) {
+    const char *badPrecision = " is not a finite positive number: the integrator cannot work with it\n";
     struct {
+        double begRange;
         int numPoints;
+        double deltaSolve;
         double precision;
-        const char *out;
+        std::string out;
     } cases[] = {
-        {1, 1e-7, ""},
-        {134217727, DBL_MIN, ""},
-        {0, 1e-7, "NumPoints = 0 is outside the supported range 1 to 134217727\n"},
-        {-5, 1e-7, "NumPoints = -5 is outside the supported range 1 to 134217727\n"},
-        {134217728, 1e-7, "NumPoints = 134217728 is outside the supported range 1 to 134217727\n"},
-        {1000, 0.0, "Precision = 0.000000E+000 is not a finite positive number: the integrator cannot work with it\n"},
-        {1000, -1e-7,
-         "Precision = -1.000000E-007 is not a finite positive number: the integrator cannot work with it\n"},
-        {1000, INFINITY, "Precision = INF is not a finite positive number: the integrator cannot work with it\n"},
-        {1000, NAN, "Precision = NAN is not a finite positive number: the integrator cannot work with it\n"},
+        {1000, 1, 0.1, 1e-7, ""},
+        {1000, 134217727, 0.1, DBL_MIN, ""},
+        {-1e300, 100, -1e300, 1e-7, ""},
+        {1000, 0, 0.1, 1e-7, "NumPoints = 0 is outside the supported range 1 to 134217727\n"},
+        {1000, -5, 0.1, 1e-7, "NumPoints = -5 is outside the supported range 1 to 134217727\n"},
+        {1000, 134217728, 0.1, 1e-7, "NumPoints = 134217728 is outside the supported range 1 to 134217727\n"},
+        {1000, 1000, 0.1, 0.0, std::string("Precision = 0.000000E+000") + badPrecision},
+        {1000, 1000, 0.1, -1e-7, std::string("Precision = -1.000000E-007") + badPrecision},
+        {1000, 1000, 0.1, INFINITY, std::string("Precision = INF") + badPrecision},
+        {1000, 1000, 0.1, NAN, std::string("Precision = NAN") + badPrecision},
+        {INFINITY, 1000, 0.1, 1e-7, "BegRange = INF is not a finite number: the run would never end\n"},
+        {1000, 1000, NAN, 1e-7, "DeltaSolve = NAN is not a finite number: the run would never end\n"},
+        {1000, 1000, -INFINITY, 1e-7, "DeltaSolve = -INF is not a finite number: the run would never end\n"},
     };
     for (const auto &c : cases) {
         Params = {};
+        Params.BegRange = c.begRange;
         Params.NumPoints = c.numPoints;
+        Params.DeltaSolve = c.deltaSolve;
         Params.Precision = c.precision;
         ::testing::internal::CaptureStdout();
         int refused = CheckRunParameters();
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.out) << c.numPoints << " " << c.precision;
-        EXPECT_EQ(refused != 0, c.out[0] != '\0');
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.out) << c.begRange << " " << c.numPoints << " "
+                                                                   << c.deltaSolve << " " << c.precision;
+        EXPECT_EQ(refused != 0, !c.out.empty());
     }
 }
 
