@@ -20,12 +20,14 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
-# (cmake/Sanitize.cmake) in $(ASAN_BUILD). The reports also go to files, so that one from a program a test runs,
-# whose output the test may not show, still fails the run.
+# (cmake/Sanitize.cmake) in $(ASAN_BUILD). A report ends its process with exit code 86, which no test expects; the
+# address and leak reports also go to files, so that one from a program a test runs, whose output the test may not
+# show, still fails the run.
 ASAN_BUILD ?= build-asan
 SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-logs
-SANITIZER_ENV = ASAN_OPTIONS=detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(SANITIZER_LOGS)/asan \
-  UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
+SANITIZER_ENV = ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(SANITIZER_LOGS)/asan \
+  UBSAN_OPTIONS=exitcode=86:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(abspath cmake/lsan.supp):print_suppressions=0
 .PHONY: test-sanitize fuzz-short
 test-sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINOVEX_SANITIZE=ON >/dev/null

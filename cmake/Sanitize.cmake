@@ -17,6 +17,8 @@ if(KINOVEX_SANITIZE OR KINOVEX_FUZZ)
   add_compile_options(${kinovex_sanitize_flags})
   add_link_options(${kinovex_sanitize_flags})
   add_compile_definitions(KINOVEX_SANITIZED=1)
+  add_library(kinovex_keep_loaded SHARED ${CMAKE_CURRENT_LIST_DIR}/sanitize_keep_loaded.cpp)
+  link_libraries(-Wl,--no-as-needed kinovex_keep_loaded -Wl,--as-needed)
 endif()
 
 if(KINOVEX_FUZZ)
