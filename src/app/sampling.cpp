@@ -88,8 +88,8 @@ static void StoreSample(PointRecord *record) {
 }
 
 static void WriteCounters() {
-    std::printf("Funs: %d Jacs: %d LUm: %d Slt: %d Steps: %d\n", Stats.Funs, Stats.Jacs, Stats.LUm, Stats.Slt,
-                Stats.Steps);
+    std::printf("Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", Stats.Funs, Stats.Jacs, Stats.LUm,
+                Stats.Slt, Stats.Steps);
 }
 
 // The transient settles the trajectory on its attractor; then NumPoints samples are stored DeltaSolve apart. The

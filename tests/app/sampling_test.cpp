@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
 #include "app/console.h"
+#include "app/parameter_file.h"
+#include "app/point_buffer.h"
+#include "app/sampling.h"
 #include "data_run.h"
 #include "sim/integrator.h"
 #include "sim/solver_stats.h"
@@ -93,8 +97,8 @@ Replay ReplayRun(const SimRun &run) {
         if (failed(AdvanceBy(run.deltaSolve))) return replay;
     }
     char line[120];
-    std::snprintf(line, sizeof line, "Funs: %d Jacs: %d LUm: %d Slt: %d Steps: %d\n", Stats.Funs, Stats.Jacs,
-                  Stats.LUm, Stats.Slt, Stats.Steps);
+    std::snprintf(line, sizeof line, "Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", Stats.Funs,
+                  Stats.Jacs, Stats.LUm, Stats.Slt, Stats.Steps);
     replay.counters = line;
     replay.ranges = "Search Max&Min\n";
     for (int f = 0; f < 4; f++)
@@ -218,6 +222,37 @@ TEST(SamplingRun, EndsWithThreeWhenTheIntegrationFails) {
     ASSERT_GE(outcome.text.size(), replay.failure.size() + 1);
     EXPECT_EQ(outcome.text.substr(outcome.text.size() - replay.failure.size() - 1), "\n" + replay.failure);
     EXPECT_EQ(outcome.exitCode, 3);
+}
+
+// A long run passes 2^31 evaluations of the model; the counters line then still gives the true totals. Run in this
+// process, with the counters started just below that mark.
+TEST(SamplingRun, CountersLineGivesTotalsBeyondTwoToTheThirtyFirst) {
+    const SimRun run = Decaying(1, 2, 0.1);
+    Integrator = {};
+    Constants = {};
+    std::copy(run.k, run.k + NumRateConstants, Constants.k);
+    std::copy(run.c, run.c + NumSpecies, State.y);
+    Params = {};
+    Params.BegRange = run.begRange;
+    Params.NumPoints = run.numPoints;
+    Params.DeltaSolve = run.deltaSolve;
+    Params.Precision = run.precision;
+    Integrator.Tolerance = run.precision;
+    const long long start = 2147483647 - 5;
+    Stats = {start, start, start, start, start};
+
+    ::testing::internal::CaptureStdout();
+    const int count = RunSampling();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    std::free(Points.PointBuffer);
+    Points = {};
+
+    EXPECT_EQ(count, 1);
+    EXPECT_GT(Stats.Funs, 2147483647ll);
+    const std::string line = "Funs: " + std::to_string(Stats.Funs) + " Jacs: " + std::to_string(Stats.Jacs) +
+                             " LUm: " + std::to_string(Stats.LUm) + " Slt: " + std::to_string(Stats.Slt) +
+                             " Steps: " + std::to_string(Stats.Steps) + "\n";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ const double MinStep = 1e-12;
 const double MaxStep = 10.0;
 
 struct Counters {
-    int funs, jacs, lum, slt, steps;
+    long long funs, jacs, lum, slt, steps;
 };
 Counters Now() { return {Stats.Funs, Stats.Jacs, Stats.LUm, Stats.Slt, Stats.Steps}; }
 Counters Since(const Counters &before) {
