@@ -57,8 +57,12 @@ void ExpectImport(const ImportCase &c) {
     const std::string start = "Opening file\nReading file\n" + Counts(c.counts);
     bool startsRight = text.compare(0, start.size(), start) == 0;
     EXPECT_TRUE(startsRight) << c.what << ": not the counts up to " << c.counts;
-    if (startsRight) EXPECT_EQ(text.substr(start.size()), c.text) << c.what;
-    if (c.exitCode >= 0) EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+    if (startsRight) {
+        EXPECT_EQ(text.substr(start.size()), c.text) << c.what;
+    }
+    if (c.exitCode >= 0) {
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+    }
 }
 
 TEST(PointFileRun, WritesItsCountAndTheRangesOfWhatItRead) {
