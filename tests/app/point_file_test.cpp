@@ -159,6 +159,29 @@ TEST(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
     Points = {};
 }
 
+// The file is read through a window of 1 MiB. A number that begins in it with more than 4 KiB to go but runs over
+// its end (here one of 6,000 characters, as "%le" takes any length) is read again whole after the window moves on.
+TEST(PointFileImport, TakesANumberThatRunsOverTheEndOfItsReadWindow) {
+    const size_t window = 1 << 20, numberStart = window - 5000;
+    std::string text;
+    int groups = 0;
+    for (; text.size() + 16 < numberStart; groups++) text += "1 2 3 4\n";
+    text += std::string(numberStart - 2 - text.size(), ' ') + "5 ";
+    text += "1.25" + std::string(6000, '0') + " 7 8\n9 10 11 12\n";
+    ScratchDir dir;
+    std::string path = dir.Write("points.txt", text);
+    testing::internal::CaptureStdout();
+    int count = ReadPointFile(path.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(count, groups + 2);
+    const PointRecord &cut = Points.PointBuffer[groups], &after = Points.PointBuffer[groups + 1];
+    EXPECT_EQ(cut.v[0], 1.25f);
+    EXPECT_EQ(cut.v[2], 8.0f);
+    EXPECT_EQ(after.v[0], 10.0f);
+    std::free(Points.PointBuffer);
+    Points = {};
+}
+
 
 // The example point file reads whole and has a range in every coordinate.
 TEST(PointFileRun, ReadsTheExampleLorenzFile) {
