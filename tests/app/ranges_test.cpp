@@ -67,6 +67,18 @@ TEST(Ranges, AFieldWithoutRangeGoesToTheMiddle) {
     EXPECT_EQ(run.records[1].v[2], 0.5f);
 }
 
+// The arithmetic is the same on every machine, to the bit: the factor 1.0 / (max - min) in double, the value times
+// it, then -0.5 for a coordinate. So the midpoint of 19.75 to 105.375 lands 2^-54 below 0 (42.8125 times the
+// rounded factor is just under one half), where a division would give 0 and single precision -2^-25; and the
+// colour 1268.6875 of 997.5 to 1699.8125 keeps the last bit that single precision would lose.
+TEST(Ranges, StretchesInDoubleWithTheFactorOfTheRange) {
+    RangeRun run =
+        SearchAndStretch({{19.75f, 0, 0, 997.5f}, {105.375f, 1, 1, 1699.8125f}, {62.5625f, 0, 0, 1268.6875f}}, 3);
+    ASSERT_EQ(run.refused, 0);
+    EXPECT_EQ(run.records[2].v[0], -0x1p-54f);
+    EXPECT_EQ(run.records[2].v[3], 0x1.8b67p-2f);
+}
+
 TEST(Ranges, RefusesSamplesWhoseCoordinatesDoNotVary) {
     struct Case {
         const char *what;
