@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -123,6 +124,8 @@ TEST_F(ParameterFile, FollowsTheLineRules) {
     remarks[3] += "\ttolerance";
     remarks[K0 + 17] += " [BrO3-]";
     remarks[C0 + 7] += "e";
+    std::vector<std::string> loneCR = base;
+    loneCR[0] = "\r" + loneCR[0];
     std::vector<std::string> trailing = base;
     trailing.insert(trailing.end(), {"99", "; more", "not a value", "7"});
 
@@ -138,6 +141,7 @@ TEST_F(ParameterFile, FollowsTheLineRules) {
         {"a value line without a number stays zero", textLines, textValues},
         {"an empty line before k[5] is taken as k[5]", with(K0 + 5, ""), ShiftedFrom(K0 + 5)},
         {"lines after the thirtieth value have no effect", trailing, BaseValues()},
+        {"a carriage return without a line feed is white space, not a line end", loneCR, BaseValues()},
         // The 80-character buffer: 78 characters are one line; of a longer line the first 79 are one line and
         // the rest the next, which is a value line unless it begins with ';'.
         {"a 78-character comment", with(0, ";" + std::string(77, 'x')), BaseValues()},
@@ -194,6 +198,28 @@ TEST_F(ParameterFile, EchoesTheValuesExactly) {
               "k[ 7] = 8.250000E+000    k[15] = -3.500000E-300    c[ 7] = 1.000000E+100\n"
               "k[16] = 1.725000E+001\n"
               "k[17] = 1.825000E+001\n");
+}
+
+// The first echo line in its field widths: a BegRange, NumPoints or Precision text shorter than its field is
+// padded on the left, a longer one widens it; INF and NAN fill the Precision field of nine as well.
+TEST_F(ParameterFile, EchoesTheRunValuesInTheirFieldWidths) {
+    const struct {
+        std::vector<std::string> runLines;
+        const char *echo;
+    } cases[] = {
+        {{"-0.4", "-5", "12.3456", "inf"},
+         "BegRange =    -0, NumPoints =     -5, DeltaSolve = 12.35, Precision =       INF\n"},
+        {{"123456.7", "1234567", "1e-3", "-1e-7"},
+         "BegRange = 123457, NumPoints = 1234567, DeltaSolve = 0.00, Precision = -1.00E-007\n"},
+        {{"7", "0", "5e-3", "nan"}, "BegRange =     7, NumPoints =      0, DeltaSolve = 0.01, Precision =       NAN\n"},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        std::vector<std::string> lines = BaseLines();
+        std::copy(c.runLines.begin(), c.runLines.end(), lines.begin());
+        ReadResult r = Read(Join(lines));
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.echo);
+    }
 }
 
 TEST_F(ParameterFile, StopsWithOneLineWhenTheFileEndsEarly) {
