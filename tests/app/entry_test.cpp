@@ -105,6 +105,17 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
              DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
              "Precision = -1.000000E-007 is not a finite positive number: the integrator cannot work with it\n",
          2},
+        // The whole run, in its order: the import, the ranges, "Go to graph" and the usage text; then the viewer,
+        // which without a display here ends the run with its own line and 2.
+        {"a complete run in point-file mode",
+         {"points.txt", "x"},
+         {{"points.txt", "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n"}},
+         Banner + "Opening file\nReading file\n\n3 points is readout\nSearch Max&Min\n"
+                  "Min[1]=2.000000E+000 Max[1]=4.000000E+000\nMin[5]=1.000000E+001 Max[5]=3.000000E+001\n"
+                  "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\nMin[8]=0.000000E+000 Max[8]=2.000000E+000\n"
+                  "Stretching\nGo to graph\n" +
+             Usage + "Error OpenGL initialization.\n",
+         2},
     };
     for (const RunCase &c : cases) ExpectRun(c);
 }
