@@ -1,6 +1,7 @@
 // The real program in a window on a private Xvfb, driven by xdotool and watched by screenshots: what the keys and
 // the mouse do to the picture, the plot key, and how the program ends.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -62,9 +63,11 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+        const pid_t testProgram = getpid();
         pid = fork();
         if (pid == 0) {
-            if (chdir(dir.path.c_str()) != 0) _exit(127);
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // no viewer outlives a test program that was killed
+            if (getppid() != testProgram || chdir(dir.path.c_str()) != 0) _exit(127);
             int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);

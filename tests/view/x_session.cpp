@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,8 +52,12 @@ std::string StartXServer(const std::vector<std::string> &options) {
     std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
                                      "1024x768x24", "-nolisten", "tcp", "-noreset"};
     argv.insert(argv.end(), options.begin(), options.end());
+    const pid_t testProgram = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // The server goes with the test program even when that is killed or crashes, which skips StopServers.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != testProgram) _exit(127);
         int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
         dup2(devNull, STDOUT_FILENO);
