@@ -28,7 +28,8 @@ bool SameView(const ViewState &a, const ViewState &b) {
            a.windowWidth == b.windowWidth && a.windowHeight == b.windowHeight;
 }
 
-// A view away from its start values, so that every field a key must leave alone could show a change.
+// A view away from its start values, so that every field a key must leave alone could show a change. From the
+// offsets +-0.09 a step of +-0.02 taken in float gives another float than the step taken in double.
 ViewState TurnedView() {
     ViewState v = {};
     RotateView(0, 1, 0, 25, v.rotation);
@@ -36,9 +37,9 @@ ViewState TurnedView() {
     v.pointSize = 2.5;
     v.viewScale = 1.44;
     v.drawMode = 1;
-    v.offsetX = 0.04f;
-    v.offsetY = -0.06f;
-    v.offsetZ = 0.1f;
+    v.offsetX = 0.09f;
+    v.offsetY = -0.09f;
+    v.offsetZ = 0.09f;
     return v;
 }
 
@@ -97,6 +98,18 @@ TEST(RotateView, TurnsAboutTheEyesAxesAndLeavesTheRestOfTheMatrix) {
     for (int k : {3, 7, 11, 12, 13, 14, 15}) EXPECT_EQ(m[k], before[k]);
 }
 
+// The angle is (pi * degrees) * (1 / 180) in that order: near a right angle, where the cosine is tiny, another
+// order of the same operations gives another float (a drag of 630 or 810 pixels in one motion).
+TEST(RotateView, FormsTheAngleInItsOwnOrder) {
+    for (double degrees : {630.0, 810.0}) {
+        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        RotateView(0, 0, 1, degrees, m);
+        const double theta = (3.141592653589793 * degrees) * 0.005555555555555556;
+        EXPECT_EQ(m[0], static_cast<float>(std::cos(theta))) << degrees;
+        EXPECT_EQ(m[1], static_cast<float>(-std::sin(theta))) << degrees;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Key table
 // ---------------------------------------------------------------------------------------------------------------
@@ -130,12 +143,12 @@ TEST(KeyBindings, EachKeyChangesItsFields) {
         {'4', [](ViewState &v) { v.drawMode = 2; }},
         {'v', [](ViewState &v) { v.pointSize = 3.0; }},
         {'c', [](ViewState &v) { v.pointSize = 2.0; }},
-        {'d', [](ViewState &v) { v.offsetX = static_cast<float>(static_cast<double>(0.04f) + 0.02); }},
-        {'a', [](ViewState &v) { v.offsetX = static_cast<float>(static_cast<double>(0.04f) - 0.02); }},
-        {'w', [](ViewState &v) { v.offsetY = static_cast<float>(static_cast<double>(-0.06f) + 0.02); }},
-        {'s', [](ViewState &v) { v.offsetY = static_cast<float>(static_cast<double>(-0.06f) - 0.02); }},
-        {'q', [](ViewState &v) { v.offsetZ = static_cast<float>(static_cast<double>(0.1f) + 0.02); }},
-        {'e', [](ViewState &v) { v.offsetZ = static_cast<float>(static_cast<double>(0.1f) - 0.02); }},
+        {'d', [](ViewState &v) { v.offsetX = static_cast<float>(static_cast<double>(0.09f) + 0.02); }},
+        {'a', [](ViewState &v) { v.offsetX = static_cast<float>(static_cast<double>(0.09f) - 0.02); }},
+        {'w', [](ViewState &v) { v.offsetY = static_cast<float>(static_cast<double>(-0.09f) + 0.02); }},
+        {'s', [](ViewState &v) { v.offsetY = static_cast<float>(static_cast<double>(-0.09f) - 0.02); }},
+        {'q', [](ViewState &v) { v.offsetZ = static_cast<float>(static_cast<double>(0.09f) + 0.02); }},
+        {'e', [](ViewState &v) { v.offsetZ = static_cast<float>(static_cast<double>(0.09f) - 0.02); }},
     };
     for (const Case &c : cases) {
         View = TurnedView();
