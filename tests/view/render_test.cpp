@@ -293,25 +293,64 @@ TEST_F(Render, LaterPointMaterialIsPassedUnclamped) {
     EXPECT_FLOAT_EQ(first[2], 0);
 }
 
+// The positions are s = viewScale times the corners' directions, taken while the modelview matrix is the identity.
 TEST_F(Render, LightsStandAtTheCornersOfTheViewingCubeInEyeSpace) {
-    const float expected[4][4] = {{-0.5f, -0.5f, 1, 1}, {0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 1}};
-    for (int i = 0; i < 4; i++) {
-        SCOPED_TRACE(i);
-        const GLenum light = GL_LIGHT0 + i;
-        EXPECT_TRUE(glIsEnabled(light));
-        float position[4], specular[4], diffuse[4];
-        glGetLightfv(light, GL_POSITION, position);
-        glGetLightfv(light, GL_SPECULAR, specular);
-        glGetLightfv(light, GL_DIFFUSE, diffuse);
-        for (int k = 0; k < 4; k++) {
-            EXPECT_FLOAT_EQ(position[k], expected[i][k]);
-            EXPECT_FLOAT_EQ(specular[k], 1);
+    const float corners[4][4] = {{-0.5f, -0.5f, 1, 1}, {0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 1}};
+    for (double s : {1.44, 1.0}) { // 1 last: the lights the other tests draw with
+        SCOPED_TRACE(testing::Message() << "viewScale " << s);
+        View.viewScale = s;
+        ReshapeView(700, 700);
+        InitLighting();
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE(i);
+            const GLenum light = GL_LIGHT0 + i;
+            EXPECT_TRUE(glIsEnabled(light));
+            float position[4], specular[4], diffuse[4];
+            glGetLightfv(light, GL_POSITION, position);
+            glGetLightfv(light, GL_SPECULAR, specular);
+            glGetLightfv(light, GL_DIFFUSE, diffuse);
+            for (int k = 0; k < 4; k++) {
+                EXPECT_FLOAT_EQ(position[k], k < 3 ? static_cast<float>(corners[i][k] * s) : corners[i][k]);
+                EXPECT_FLOAT_EQ(specular[k], 1);
+            }
+            EXPECT_FLOAT_EQ(diffuse[0], i == 0 ? 1 : 0); // OpenGL's defaults: only light 0 is diffuse
         }
-        EXPECT_FLOAT_EQ(diffuse[0], i == 0 ? 1 : 0); // OpenGL's defaults: only light 0 is diffuse
     }
     float ambient[4];
     glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
     EXPECT_FLOAT_EQ(ambient[0], 0.2f);
     EXPECT_FLOAT_EQ(ambient[3], 0.5f);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// From frame to frame
+// ---------------------------------------------------------------------------------------------------------------
+
+// No depth test: a later point covers an earlier one nearer the eye, and shows as it does with nothing under it.
+TEST_F(Render, LaterPointsCoverEarlierOnes) {
+    View.pointSize = 3;
+    const PointRecord farther = {{0, 0, -0.4f, 1}};
+    Show({{{0, 0, 0.4f, 0}}, farther});
+    const Frame covered = Draw();
+    Show({{{0.4f, 0.4f, 0, 0.5f}}, farther});
+    const Frame alone = Draw();
+    for (int k = 0; k < 3; k++) EXPECT_EQ(covered.At(350, 350)[k], alone.At(350, 350)[k]) << "channel " << k;
+}
+
+// A frame leaves the matrices and the switches as it found them, so a second frame is the same picture.
+TEST_F(Render, FramesLeaveNoStateBehind) {
+    RotateView(1, 0, 0, 40, View.rotation);
+    RotateView(0, 1, 0, 30, View.rotation);
+    View.drawMode = 1;
+    Show(CubeEdges());
+    const std::vector<float> modelview = Matrix(GL_MODELVIEW_MATRIX);
+    const Frame first = Draw();
+    EXPECT_EQ(Matrix(GL_MODELVIEW_MATRIX), modelview);
+    EXPECT_TRUE(first.rgb == Draw().rgb) << "the second frame differs";
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE)); // the brightness depends on the distance from the origin
+    GLint shading = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shading);
+    EXPECT_EQ(shading, GL_SMOOTH);
 }
