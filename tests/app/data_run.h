@@ -36,3 +36,13 @@ inline unsigned long LoadingLimit() {
 
 // A limit under which kinovex runs, but a block of 16,000,000 bytes cannot be had.
 inline unsigned long NoPointMemoryLimit() { return LoadingLimit() + (4ul << 20); }
+
+// A sanitized kinovex reserves terabytes of address space as it starts, so under any address-space limit it does
+// not start at all, and a test of the memory failure has nothing to look at.
+#ifdef KINOVEX_SANITIZED
+inline constexpr bool AddressLimitUsable = false;
+#else
+inline constexpr bool AddressLimitUsable = true;
+#endif
+inline const char *const NoAddressLimit = "the sanitized build cannot start under an address-space limit";
+

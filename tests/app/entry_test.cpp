@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data_run.h"
 #include "support/run_program.h"
 
 namespace {
@@ -150,16 +151,17 @@ TEST(Entry, EchoesAValidParameterFileBeforeTheSimulation) {
 // The failures of the sampling run, which writes their messages, become their exit codes here.
 TEST(Entry, TurnsSamplingFailuresIntoExitCodes) {
     ScratchDir dir;
+    // An initial concentration that is not finite stops the integrator at its first step.
+    dir.Write("inf.dat", DefaultFileWith("1e-14", "inf"));
+    ProgramRun run = RunKinovex({"inf.dat"}, {.workDir = dir.path});
+    EXPECT_NE(run.out.find("\nIntegration failed at t = "), std::string::npos) << run.out;
+    EXPECT_EQ(run.exitCode, 3);
+
+    if (!AddressLimitUsable) GTEST_SKIP() << NoAddressLimit;
     dir.Write("huge.dat", WithLine(DefaultFileWith("1050", "1"), "30000", "134217727"));
-    ProgramRun run = RunKinovex({"huge.dat"}, {.workDir = dir.path, .addressLimit = 1ul << 30});
+    run = RunKinovex({"huge.dat"}, {.workDir = dir.path, .addressLimit = 1ul << 30});
     const std::string noMemory = "Unable to allocate memory\n\n";
     ASSERT_GE(run.out.size(), noMemory.size());
     EXPECT_EQ(run.out.substr(run.out.size() - noMemory.size()), noMemory);
     EXPECT_EQ(run.exitCode, 255); // -1
-
-    // An initial concentration that is not finite stops the integrator at its first step.
-    dir.Write("inf.dat", DefaultFileWith("1e-14", "inf"));
-    run = RunKinovex({"inf.dat"}, {.workDir = dir.path});
-    EXPECT_NE(run.out.find("\nIntegration failed at t = "), std::string::npos) << run.out;
-    EXPECT_EQ(run.exitCode, 3);
 }

@@ -131,6 +131,7 @@ TEST(PointFileRun, ReadsUpToTheMillionPointsOfItsBuffer) {
 }
 
 TEST(PointFileRun, EndsWithMinusOneWhenItsBufferCannotBeHad) {
+    if (!AddressLimitUsable) GTEST_SKIP() << NoAddressLimit;
     ScratchDir dir;
     dir.Write("points.txt", ThreeGroups);
     ProgramRun run = RunKinovex({"points.txt", "x"}, {.workDir = dir.path, .addressLimit = NoPointMemoryLimit()});
