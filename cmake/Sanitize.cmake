@@ -17,8 +17,13 @@ if(KINOVEX_SANITIZE OR KINOVEX_FUZZ)
   add_compile_options(${kinovex_sanitize_flags})
   add_link_options(${kinovex_sanitize_flags})
   add_compile_definitions(KINOVEX_SANITIZED=1)
-  add_library(kinovex_keep_loaded SHARED ${CMAKE_CURRENT_LIST_DIR}/sanitize_keep_loaded.cpp)
-  link_libraries(-Wl,--no-as-needed kinovex_keep_loaded -Wl,--as-needed)
+  # Every executable takes its own dlclose (cmake/sanitize_keep_loaded.cpp) and exports it, so that the libraries
+  # it loads call that one rather than the C library's. Linked in, not a library of its own, so that an installed
+  # or packaged sanitized program needs nothing beyond the system's libraries.
+  add_library(kinovex_keep_loaded OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitize_keep_loaded.cpp)
+  set(kinovex_executable "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>")
+  link_libraries("$<${kinovex_executable}:kinovex_keep_loaded>")
+  add_link_options("$<${kinovex_executable}:LINKER:--export-dynamic-symbol=dlclose>")
 endif()
 
 if(KINOVEX_FUZZ)
