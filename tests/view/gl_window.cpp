@@ -6,9 +6,17 @@
 #include "view/viewer.h"
 #include "view/x_session.h"
 
+ToolkitCalls TestWindowCalls;
+
 namespace {
-int FramesShown = 0;
-void CountFrame() { FramesShown++; }
+void CountFrame() { TestWindowCalls.frames++; }
+void RecordReshape(int width, int height) {
+    ToolkitCalls &calls = TestWindowCalls;
+    if (calls.reshapes++ > 0) return;
+    calls.firstWidth = width;
+    calls.firstHeight = height;
+    calls.framesBeforeFirstReshape = calls.frames;
+}
 } // namespace
 
 bool OpenTestWindow() {
@@ -16,11 +24,12 @@ bool OpenTestWindow() {
     if (state != 0) return state == 1;
     state = -1;
     if (StartPrivateDisplay().empty() || OpenWindow("Kinovex", 0, 0, 700, 700) != 0) return false;
+    OnReshape(RecordReshape);
     OnDisplay(CountFrame);
     // The first repaint comes once the window is mapped; only then does the front buffer show what is drawn.
     if (!WaitUntil([] {
             HandlePendingEvents();
-            return FramesShown > 0;
+            return TestWindowCalls.frames > 0;
         }))
         return false;
     InitLighting();

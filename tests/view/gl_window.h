@@ -7,6 +7,16 @@
 // Opens the window (700 x 700) and waits until it is shown; false when there is no display or no window.
 bool OpenTestWindow();
 
+// What the toolkit has called in the test window: its repaints (the display handler only counts them) and its
+// reshape calls, with the size of the first one and the repaints shown before it.
+struct ToolkitCalls {
+    int frames = 0;
+    int reshapes = 0;
+    int firstWidth = -1, firstHeight = -1;
+    int framesBeforeFirstReshape = -1;
+};
+extern ToolkitCalls TestWindowCalls;
+
 // The frame DrawPortrait presented last, 8-bit RGB, rows bottom-up as OpenGL counts them.
 struct Frame {
     int width = 0, height = 0;
