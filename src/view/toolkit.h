@@ -2,7 +2,9 @@
 // The window toolkit as the viewer sees it: a thin adapter over freeglut. Every freeglut call of the program is in
 // toolkit.cpp. It provides exactly this:
 // - one window at a given position and client size with an OpenGL context in RGBA, double-buffered, with depth and
-//   accumulation buffers (24 bits each where the display offers them, no alpha or stencil planes asked for);
+//   accumulation buffers and no alpha or stencil planes asked for (freeglut's display mode names no bit counts:
+//   it asks for at least one bit of each buffer and gets the deepest the display offers, on Xvfb with Mesa a
+//   32-bit depth buffer and 16 bits per accumulation channel);
 //   OpenWindow reports a missing display, a missing visual or a failed creation by its result and prints nothing;
 // - key handlers per key code: digits and letters by character code (case-sensitive), Space 32, Return 13 and the
 //   arrows as Left 37, Up 38, Right 39, Down 40; no other key reaches a handler; auto-repeat delivers every repeat;
