@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "app/point_buffer.h"
@@ -68,7 +70,16 @@ int main(int argc, char **argv) {
         return 1;
     }
     OnDisplay(CountFrame);
-    while (FramesShown == 0) HandlePendingEvents(); // the window is mapped: frames reach the screen
+    // The window is mapped once its first repaint comes: only then do frames reach the screen.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (FramesShown == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::fprintf(stderr, "bench_draw: the window on %s was never shown\n", std::getenv("DISPLAY"));
+            return 1;
+        }
+        HandlePendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     InitLighting();
     std::printf("renderer: %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
     benchmark::Initialize(&argc, argv);
