@@ -160,6 +160,13 @@ protected:
 
 } // namespace
 
+// The window is found by its title "Kinovex"; its client area is 700 x 700 at the top left of the screen.
+TEST_F(RealWindow, OpensAtTheTopLeftWithItsSize) {
+    const CommandResult geometry = RunCommand({"xdotool", "getwindowgeometry", "--shell", window});
+    ASSERT_EQ(geometry.exitCode, 0);
+    EXPECT_NE(geometry.out.find("X=0\nY=0\nWIDTH=700\nHEIGHT=700\n"), std::string::npos) << geometry.out;
+}
+
 TEST_F(RealWindow, KeysTurnMoveAndRescaleThePicture) {
     const std::string start = picture;
     for (const char *key : {"Up", "Left", "x", "Down", "Right", "z"}) {
