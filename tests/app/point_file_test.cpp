@@ -139,14 +139,29 @@ TEST(PointFileRun, EndsWithMinusOneWhenItsBufferCannotBeHad) {
     EXPECT_EQ(run.exitCode, 255);
 }
 
-// In the program's own memory: the coordinates as single-precision values of the numbers read, the index of the
-// point as its colour, and the records counted.
-TEST(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
-    ScratchDir dir;
-    std::string path = dir.Write("points.txt", "0.5 0.1 -2.5e-3 1e39\n1 7 8 9\n2 3 4");
-    testing::internal::CaptureStdout();
-    int count = ReadPointFile(path.c_str());
-    testing::internal::GetCapturedStdout();
+// The import called in the program's own memory; each test's buffer is released after it.
+class PointFileImport : public testing::Test {
+protected:
+    void TearDown() override { Release(); }
+    static void Release() {
+        std::free(Points.PointBuffer);
+        Points = {};
+    }
+    // Imports text as a point file, its console text set aside; returns the PointCount.
+    static int Import(const std::string &text) {
+        ScratchDir dir;
+        std::string path = dir.Write("points.txt", text);
+        testing::internal::CaptureStdout();
+        int count = ReadPointFile(path.c_str());
+        testing::internal::GetCapturedStdout();
+        return count;
+    }
+};
+
+// The coordinates as single-precision values of the numbers read, the index of the point as its colour, and the
+// records counted.
+TEST_F(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
+    int count = Import("0.5 0.1 -2.5e-3 1e39\n1 7 8 9\n2 3 4");
     ASSERT_EQ(count, 2);
     EXPECT_EQ(Points.PointCount, 2);
     const PointRecord *r = Points.PointBuffer;
@@ -156,31 +171,33 @@ TEST(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
     EXPECT_EQ(r[0].v[3], 0.0f);
     EXPECT_EQ(r[1].v[0], 7.0f);
     EXPECT_EQ(r[1].v[3], 1.0f);
-    std::free(Points.PointBuffer);
-    Points = {};
+}
+
+// The buffer is not cleared, and memory handed out again may still hold the points of an earlier import; record 0,
+// where the range search starts even when the file gives no point, reads zeros then.
+TEST_F(PointFileImport, SetsRecordZeroToZerosWhenTheFileGivesNoPoint) {
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(Import("1 9 9 9\n"), 1);
+        Release();
+    }
+    ASSERT_EQ(Import(""), 0);
+    for (float v : Points.PointBuffer[0].v) EXPECT_EQ(v, 0.0f);
 }
 
 // The file is read through a window of 1 MiB. A number that begins in it with more than 4 KiB to go but runs over
 // its end (here one of 6,000 characters, as "%le" takes any length) is read again whole after the window moves on.
-TEST(PointFileImport, TakesANumberThatRunsOverTheEndOfItsReadWindow) {
+TEST_F(PointFileImport, TakesANumberThatRunsOverTheEndOfItsReadWindow) {
     const size_t window = 1 << 20, numberStart = window - 5000;
     std::string text;
     int groups = 0;
     for (; text.size() + 16 < numberStart; groups++) text += "1 2 3 4\n";
     text += std::string(numberStart - 2 - text.size(), ' ') + "5 ";
     text += "1.25" + std::string(6000, '0') + " 7 8\n9 10 11 12\n";
-    ScratchDir dir;
-    std::string path = dir.Write("points.txt", text);
-    testing::internal::CaptureStdout();
-    int count = ReadPointFile(path.c_str());
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(count, groups + 2);
+    ASSERT_EQ(Import(text), groups + 2);
     const PointRecord &cut = Points.PointBuffer[groups], &after = Points.PointBuffer[groups + 1];
     EXPECT_EQ(cut.v[0], 1.25f);
     EXPECT_EQ(cut.v[2], 8.0f);
     EXPECT_EQ(after.v[0], 10.0f);
-    std::free(Points.PointBuffer);
-    Points = {};
 }
 
 
