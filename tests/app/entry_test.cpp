@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -130,10 +132,20 @@ TEST(Entry, ReportsTheErrorNumberOfAnUnopenableDefaultFile) {
     EXPECT_EQ(run.exitCode, 2);
 }
 
+// Root reads any ordinary file whatever its mode; a write-only kernel setting is refused to root as well.
+const char *const WriteOnlySetting = "/proc/sys/vm/drop_caches";
+
 TEST(Entry, ReportsRefusedAccessToTheDefaultFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may read any file, so access cannot be refused";
     ScratchDir dir;
-    chmod(dir.Write("kinovex.dat", DefaultFile()).c_str(), 0);
+    if (geteuid() != 0) {
+        chmod(dir.Write("kinovex.dat", DefaultFile()).c_str(), 0);
+    } else {
+        FILE *probe = std::fopen(WriteOnlySetting, "r");
+        bool refused = probe == nullptr && errno == EACCES;
+        if (probe != nullptr) std::fclose(probe);
+        if (!refused) GTEST_SKIP() << "root may read any file here, so access cannot be refused";
+        ASSERT_EQ(symlink(WriteOnlySetting, (dir.path + "/kinovex.dat").c_str()), 0);
+    }
     ProgramRun run = RunKinovex({}, {.workDir = dir.path});
     EXPECT_EQ(run.out, Banner + "Error opening file 'kinovex.dat' #13\n");
     EXPECT_EQ(run.exitCode, 2);
