@@ -5,10 +5,12 @@
 // complete group of four numbers, up to the first text that is not a number, each coordinate the float of what
 // "%le" converts. Then FindRanges must report the minima and maxima of the counted records and refuse exactly the
 // sets without a coordinate range, and StretchPoints must bring finite points into the viewing cube with the colour
-// running from 0 at the first point to 1 at the last.
+// running from 0 at the first point to 1 at the last. The number reader is also tried on the input's first word
+// cut short, as it meets the end of a block of text.
 //
 // An input whose first byte is 0xFF is written after nearly a megabyte of blanks (less the next two bytes' worth,
 // modulo 8192), so that its numbers meet the end of the import's first block of text.
+#include "app/number_scan.h"
 #include "app/point_buffer.h"
 #include "app/point_file.h"
 #include "app/ranges.h"
@@ -96,6 +98,28 @@ void CheckStretched(const std::vector<Point> &points) {
     }
 }
 
+// The number reader on its own, as the import uses it at the end of a block of text: a scan of the first word cut
+// short anywhere must either ask for more text (NumberCutOff) or decide exactly as the scan of the whole word does.
+void CheckCutScans(const uint8_t *data, size_t size) {
+    std::string text(reinterpret_cast<const char *>(data), size);
+    size_t start = 0;
+    while (start < text.size() && IsScanSpace(text[start])) start++;
+    text = text.substr(start, 64);
+    if (text.empty()) return;
+    std::string whole = text + '\0';
+    NumberScan full = ScanNumber(whole.data(), whole.data() + text.size(), true, true);
+    for (size_t cut = 1; cut < text.size(); cut++) {
+        std::string part = text.substr(0, cut) + '\0';
+        NumberScan scan = ScanNumber(part.data(), part.data() + cut, false, true);
+        if (scan.result == NumberCutOff) continue;
+        bool same = scan.result == full.result &&
+                    (scan.result != NumberScanned ||
+                     (scan.next - part.data() == full.next - whole.data() && SameDouble(scan.value, full.value)));
+        FUZZ_CHECK(same, "cut after %zu characters: result %d, %td taken; whole word: result %d, %td taken", cut,
+                   scan.result, scan.next - part.data(), full.result, full.next - whole.data());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -108,6 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    CheckCutScans(data, size);
     WriteInput(data, size);
     std::vector<Point> expected = ReadPlainly();
 
