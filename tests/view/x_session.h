@@ -6,7 +6,8 @@
 #include <vector>
 
 // Starts Xvfb (1024 x 768, 24 bits, with the extra options given) on a display number it picks itself and
-// returns the display name (":3"), or "" when Xvfb does not start. Servers are stopped when the program ends.
+// returns the display name (":3"), or "" when Xvfb does not start. Servers are stopped when the program ends,
+// and end with it when it is killed or crashes.
 std::string StartXServer(const std::vector<std::string> &options = {});
 
 // One server per test program, started on first use, with DISPLAY set to it for this process and its children.
