@@ -117,6 +117,7 @@ struct ShortIntervalCase {
 
 const ShortIntervalCase ShortIntervalCases[] = {
     {"HalfTheStepNeedsANewMatrix", 1e-6, 1},
+    {"ShorteningJustAboveFitToleranceNeedsANewMatrix", 2e-12, 1},
     {"ShorteningBelowFitToleranceKeepsTheFactors", 5e-13, 0},
 };
 
@@ -209,6 +210,24 @@ TEST_F(IntegratorTest, RejectionRightAfterANewJacobianOnlyRefactors) {
     EXPECT_GT(Stats.LUm, 1);
     EXPECT_EQ(Stats.Funs, 1 + 8 + 2 * Stats.LUm + 1);
     EXPECT_LE(Integrator.Time, 0.01 * std::pow(0.9090909090909091, 2 * (Stats.LUm - 1)) * (1 + 1e-15));
+}
+
+// A singular iteration matrix shrinks h by 0.8 and factors again with the same Jacobian. Only Ce(IV) reacts, with
+// the negative constant k[9] = -1024 (k[16] = 1), so at the rest point the difference Jacobian holds exactly 1024
+// at (4,4); with h*gamma exactly 1/1024 the diagonal element a(5,5) of A is exactly 0.
+TEST_F(IntegratorTest, SingularMatrixShrinksTheStepAndRefactorsWithTheSameJacobian) {
+    Integrator.Tolerance = DefaultPrecision;
+    Constants.k[9] = -1024.0;
+    Constants.k[16] = 1.0;
+    const double h = 0x1.4221fe13b7f1ap-9; // h * 0.39735167201943117 == 2^-10
+    Integrator.StepSize = h;
+    Integrator.TargetTime = 1e6;
+    ASSERT_EQ(IntegratorStep(), IntegratorOk);
+    EXPECT_EQ(Integrator.Jacobian[4][4], 1024.0);
+    EXPECT_EQ(Stats.Jacs, 1);
+    EXPECT_EQ(Stats.LUm, 2);
+    EXPECT_EQ(Stats.Slt, 4);
+    EXPECT_EQ(Integrator.Time, h * 0.8);
 }
 
 // ---- Difference Jacobian ---------------------------------------------------------------------------------------

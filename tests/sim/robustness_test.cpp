@@ -136,12 +136,23 @@ INSTANTIATE_TEST_SUITE_P(Robustness, CollapseTable, ::testing::ValuesIn(Collapse
 // ---- Intervals that are not numbers ----------------------------------------------------------------------------
 
 // A target time that is not a number cannot be fitted to: the step that tries it is rejected down to MinStep and
-// taken there, and the interval ends, because no distance to such a target exceeds the end tolerance.
-TEST_F(SimulationTest, IntervalThatIsNotANumberEndsAfterOneSmallestStep) {
+// taken there, and the interval ends, because no distance to such a target exceeds the end tolerance. At the rest
+// point that step has no error at all, so only the bound of the growth search ends the choice of the next step.
+struct NotANumberIntervalCase {
+    const char *name;
+    bool restPoint; // all concentrations zero instead of the default start
+};
+
+const NotANumberIntervalCase NotANumberIntervalCases[] = {{"DefaultModel", false}, {"RestPoint", true}};
+
+struct NotANumberIntervalTable : SimulationTest, ::testing::WithParamInterface<NotANumberIntervalCase> {};
+
+TEST_P(NotANumberIntervalTable, EndsAfterOneSmallestStep) {
     LoadDefaultModel();
+    if (GetParam().restPoint) State = {};
     ASSERT_EQ(AdvanceBy(1.0), IntegratorOk);
     const double t = Integrator.Time;
-    const int steps = Stats.Steps;
+    const long long steps = Stats.Steps;
     int status;
     EXPECT_LT(SecondsFor([] { return AdvanceBy(NaN); }, status), 1.0);
     EXPECT_EQ(status, IntegratorOk);
@@ -149,5 +160,8 @@ TEST_F(SimulationTest, IntervalThatIsNotANumberEndsAfterOneSmallestStep) {
     EXPECT_NEAR(Integrator.Time, t, 1e-11);
     for (int i = 0; i < NumSpecies; i++) EXPECT_TRUE(std::isfinite(State.y[i]));
 }
+
+INSTANTIATE_TEST_SUITE_P(Robustness, NotANumberIntervalTable, ::testing::ValuesIn(NotANumberIntervalCases),
+                         [](const ::testing::TestParamInfo<NotANumberIntervalCase> &info) { return info.param.name; });
 
 } // namespace
