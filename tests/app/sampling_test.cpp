@@ -201,6 +201,7 @@ TEST(SamplingRun, TakesItsEndTimeAndPercentagesFromTheRunValues) {
 }
 
 TEST(SamplingRun, EndsWithMinusOneWhenItsBufferCannotBeHad) {
+    if (!AddressLimitUsable) GTEST_SKIP() << NoAddressLimit;
     SimRun run = Resting(1, 1000000, 0.1);
     Outcome outcome = RunBinary(run, NoPointMemoryLimit());
     EXPECT_EQ(outcome.text, "Calculate begining range:       1.00\n" + ReplayRun(run).concentrations +
