@@ -3,13 +3,13 @@
 // compared, so the figures are for the same output.
 #include "app/point_buffer.h"
 #include "view/plot_export.h"
+#include "quiet_console.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,14 +55,9 @@ void FprintfPlot(const char *name) {
 
 void BM_ExportPlot(benchmark::State &state) {
     // ExportPlot's two console lines per press would bury the report; they go to /dev/null meanwhile.
-    std::fflush(stdout);
-    int console = dup(1), nowhere = open("/dev/null", O_WRONLY);
-    dup2(nowhere, 1);
+    QuietConsole quiet = SilenceConsole();
     for (auto _ : state) ExportPlot();
-    std::fflush(stdout);
-    dup2(console, 1);
-    close(nowhere);
-    close(console);
+    RestoreConsole(quiet);
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 BENCHMARK(BM_ExportPlot)->Unit(benchmark::kMillisecond);

@@ -3,10 +3,10 @@
 // the records of the two readers are compared, so the figures are for the same work.
 #include "app/point_buffer.h"
 #include "app/point_file.h"
+#include "quiet_console.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -41,9 +41,7 @@ bool WritePointFile() {
 
 // The import with its console counts sent to /dev/null, so that they cost what a redirected run pays.
 void BM_ReadPointFile(benchmark::State &state) {
-    std::fflush(stdout);
-    int console = dup(1), nowhere = open("/dev/null", O_WRONLY);
-    dup2(nowhere, 1);
+    QuietConsole quiet = SilenceConsole();
     int count = 0;
     for (auto _ : state) {
         count = ReadPointFile(PointFilePath.c_str());
@@ -53,10 +51,7 @@ void BM_ReadPointFile(benchmark::State &state) {
         Points = {};
         state.ResumeTiming();
     }
-    std::fflush(stdout);
-    dup2(console, 1);
-    close(nowhere);
-    close(console);
+    RestoreConsole(quiet);
     if (count != GroupCount) state.SkipWithError("the import did not read every group");
     state.SetBytesProcessed(state.iterations() * PointFileBytes);
 }
