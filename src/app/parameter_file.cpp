@@ -131,15 +131,23 @@ int ReadParameterFile(FILE *file, const char *name) {
 
 // The integrator divides by the tolerance and the sampling run sizes its memory by NumPoints; values outside
 // these limits would make it loop, divide by zero or overrun the buffer, so they are refused before the run.
-// An interval that is not a finite number would keep the integrator stepping towards a time it never reaches.
-static int RefuseEndlessInterval(const char *name, double interval) {
-    if (std::isfinite(interval)) return 0;
-    std::printf("%s = %s is not a finite number: the run would never end\n", name, FormatE(interval).text);
-    return 1;
+// An interval that is not a finite number would keep the integrator stepping towards a time it never reaches; a
+// negative one would be covered by one backward step without error control, since the integrator only goes
+// forward in time.
+static int RefuseUnusableInterval(const char *name, double interval) {
+    if (!std::isfinite(interval)) {
+        std::printf("%s = %s is not a finite number: the run would never end\n", name, FormatE(interval).text);
+        return 1;
+    }
+    if (interval < 0.0) {
+        std::printf("%s = %s is negative: the integrator only steps forward in time\n", name, FormatE(interval).text);
+        return 1;
+    }
+    return 0;
 }
 
 int CheckRunParameters() {
-    if (RefuseEndlessInterval("BegRange", Params.BegRange) || RefuseEndlessInterval("DeltaSolve", Params.DeltaSolve))
+    if (RefuseUnusableInterval("BegRange", Params.BegRange) || RefuseUnusableInterval("DeltaSolve", Params.DeltaSolve))
         return 1;
     if (!(std::isfinite(Params.Precision) && Params.Precision > 0.0)) {
         std::printf("Precision = %s is not a finite positive number: the integrator cannot work with it\n",

@@ -22,7 +22,7 @@ enum { MaxNumPoints = 134217727 };
 // ParameterFileShort, after its message, when the file ends before the thirtieth value or cannot be read.
 int ReadParameterFile(FILE *file, const char *name);
 
-// Refuses parameters the simulation cannot run with (a BegRange or DeltaSolve that is not finite, a tolerance
-// that is not a finite positive number, a number of points outside 1 to MaxNumPoints): writes one line and
-// returns nonzero.
+// Refuses parameters the simulation cannot run with (a BegRange or DeltaSolve that is negative or not finite, a
+// tolerance that is not a finite positive number, a number of points outside 1 to MaxNumPoints): writes one line
+// and returns nonzero.
 int CheckRunParameters();

@@ -29,13 +29,11 @@ static double ElapsedSeconds() {
     return seconds * 0.001;
 }
 
-// The end time of the run in whole time units, truncated toward zero. An end time beyond the 32-bit range (or one
-// that is not a number, from a DeltaSolve that is not) is held at the nearest representable end, so that the
+// The end time of the run in whole time units, truncated toward zero. The run values are finite and not negative,
+// but their end time may lie beyond the 32-bit range; it is then held at the largest 32-bit value, so that the
 // conversion stays defined and the percentages stay finite.
 static int TruncateEndTime(double endTime) {
-    if (std::isnan(endTime)) return 0;
     if (endTime >= 2147483647.0) return 2147483647;
-    if (endTime <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(endTime);
 }
 

@@ -260,7 +260,7 @@ TEST_F(ParameterFile, RunCheckRefusesUnusableValues) {
     } cases[] = {
         {1000, 1, 0.1, 1e-7, ""},
         {1000, 134217727, 0.1, DBL_MIN, ""},
-        {-1e300, 100, -1e300, 1e-7, ""},
+        {0, 100, 0, 1e-7, ""},
         {1000, 0, 0.1, 1e-7, "NumPoints = 0 is outside the supported range 1 to 134217727\n"},
         {1000, -5, 0.1, 1e-7, "NumPoints = -5 is outside the supported range 1 to 134217727\n"},
         {1000, 134217728, 0.1, 1e-7, "NumPoints = 134217728 is outside the supported range 1 to 134217727\n"},
@@ -271,6 +271,8 @@ TEST_F(ParameterFile, RunCheckRefusesUnusableValues) {
         {INFINITY, 1000, 0.1, 1e-7, "BegRange = INF is not a finite number: the run would never end\n"},
         {1000, 1000, NAN, 1e-7, "DeltaSolve = NAN is not a finite number: the run would never end\n"},
         {1000, 1000, -INFINITY, 1e-7, "DeltaSolve = -INF is not a finite number: the run would never end\n"},
+        {-1e-300, 1000, 0.1, 1e-7, "BegRange = -1.000000E-300 is negative: the integrator only steps forward in time\n"},
+        {1000, 1000, -2e9, 1e-7, "DeltaSolve = -2.000000E+009 is negative: the integrator only steps forward in time\n"},
     };
     for (const auto &c : cases) {
         Params = {};

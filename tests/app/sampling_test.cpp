@@ -183,10 +183,6 @@ TEST(SamplingRun, TakesItsEndTimeAndPercentagesFromTheRunValues) {
         // 3929.9999999999995 / 48 = 81.8749..., where 39.3 * (100 / 48) would give 81.88.
         {"the percentage formed as t x 100, then divided", Resting(39.3, 7, 1.3),
          "Allocate 112 bytes memory for 7 points\nCalculate until 48 \n" + Percentages({" 81.87"})},
-        // A negative DeltaSolve integrates backwards, to an end time below the 32-bit range: it is held at the
-        // lowest 32-bit value, the conversion being undefined beyond it.
-        {"an end time below the 32-bit range held at its end", Resting(0, 2, -2e9),
-         "Allocate 32 bytes memory for 2 points\nCalculate until -2147483648 \n" + Percentages({" -0.00"})},
     };
     for (const Case &c : cases) {
         char begining[64];
