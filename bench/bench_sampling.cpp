@@ -6,11 +6,10 @@
 #include "app/sampling.h"
 #include "sim/integrator.h"
 #include "sim/solver_stats.h"
+#include "quiet_console.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,9 +37,7 @@ void PerSample(benchmark::State &state) {
 }
 
 void BM_RunSampling(benchmark::State &state) {
-    std::fflush(stdout);
-    int console = dup(1), nowhere = open("/dev/null", O_WRONLY);
-    dup2(nowhere, 1);
+    QuietConsole quiet = SilenceConsole();
     for (auto _ : state) {
         state.PauseTiming();
         StartOfRun();
@@ -51,10 +48,7 @@ void BM_RunSampling(benchmark::State &state) {
         Points = {};
         state.ResumeTiming();
     }
-    std::fflush(stdout);
-    dup2(console, 1);
-    close(nowhere);
-    close(console);
+    RestoreConsole(quiet);
     PerSample(state);
 }
 BENCHMARK(BM_RunSampling)->Unit(benchmark::kMillisecond);
