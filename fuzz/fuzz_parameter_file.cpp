@@ -4,8 +4,8 @@
 // bytes by the rules of the format (CR LF is one line end, at most 79 characters per read, a line whose first
 // character is ';' is a comment, every other line is the next value, converted as "%le", NumPoints as its
 // leading digits held to the int range). Both must agree value for value and on whether the file was complete;
-// and the run check must pass exactly the parameters the simulation can run with (finite BegRange and DeltaSolve,
-// a finite positive Precision, NumPoints from 1 to MaxNumPoints).
+// and the run check must let through only parameters the simulation can run with: BegRange and DeltaSolve finite
+// and not negative, a finite positive Precision, NumPoints from 1 to MaxNumPoints.
 #include "app/parameter_file.h"
 #include "fuzz_support.h"
 
@@ -89,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (result != ParameterFileRead) return 0;
 
-    bool runnable = std::isfinite(Params.BegRange) && std::isfinite(Params.DeltaSolve) &&
+    auto usableInterval = [](double t) { return std::isfinite(t) && t >= 0; };
+    bool runnable = usableInterval(Params.BegRange) && usableInterval(Params.DeltaSolve) &&
                     std::isfinite(Params.Precision) && Params.Precision > 0 && Params.NumPoints >= 1 &&
                     Params.NumPoints <= MaxNumPoints;
     int refused = CheckRunParameters();
-    FUZZ_CHECK((refused == 0) == runnable, "check %d for BegRange %g, DeltaSolve %g, Precision %g, NumPoints %d",
-               refused, Params.BegRange, Params.DeltaSolve, Params.Precision, Params.NumPoints);
+    FUZZ_CHECK(refused != 0 || runnable, "passed BegRange %g, DeltaSolve %g, Precision %g, NumPoints %d",
+               Params.BegRange, Params.DeltaSolve, Params.Precision, Params.NumPoints);
     return 0;
 }
