@@ -129,8 +129,9 @@ int ReadParameterFile(FILE *file, const char *name) {
 // Validation
 // ------------------------------------------------------------------------------------------------------------
 
-// The integrator divides by the tolerance and the sampling run sizes its memory by NumPoints; values outside
-// these limits would make it loop, divide by zero or overrun the buffer, so they are refused before the run.
+// The integrator divides by the tolerance and the sampling run sizes its memory by NumPoints and counts its end
+// time in a 32-bit integer; values outside these limits would make it loop, divide by zero, overrun the buffer or
+// lose the end time, so they are refused before the run.
 // An interval that is not a finite number would keep the integrator stepping towards a time it never reaches; a
 // negative one would be covered by one backward step without error control, since the integrator only goes
 // forward in time.
@@ -156,6 +157,14 @@ int CheckRunParameters() {
     }
     if (Params.NumPoints < 1 || Params.NumPoints > MaxNumPoints) {
         std::printf("NumPoints = %d is outside the supported range 1 to %d\n", Params.NumPoints, MaxNumPoints);
+        return 1;
+    }
+    // The sampling run counts its end time in a 32-bit integer. The transient ends within 1e-12 of BegRange, so an
+    // end time below MaxEndTime here stays within that integer there.
+    double endTime = Params.DeltaSolve * Params.NumPoints + Params.BegRange;
+    if (!(endTime < static_cast<double>(MaxEndTime))) {
+        std::printf("The run would end at t = %s, beyond the largest end time %d\n", FormatE(endTime).text,
+                    MaxEndTime);
         return 1;
     }
     return 0;

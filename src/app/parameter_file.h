@@ -14,8 +14,9 @@ extern RunParameters Params;
 
 enum { ParameterFileRead = 0, ParameterFileShort = 1 };
 
-// The largest NumPoints whose point memory, NumPoints x 16 bytes, still fits a signed 32-bit byte count.
-enum { MaxNumPoints = 134217727 };
+// The largest NumPoints whose point memory, NumPoints x 16 bytes, still fits a signed 32-bit byte count, and the
+// end time (BegRange + NumPoints x DeltaSolve) that a run must stay below, the largest 32-bit integer.
+enum { MaxNumPoints = 134217727, MaxEndTime = 2147483647 };
 
 // Reads the thirty values from file (opened by the caller; name is used in messages), echoes them, closes the
 // file, and hands the rate constants, the tolerance and the initial state to the simulation. Returns
@@ -23,6 +24,6 @@ enum { MaxNumPoints = 134217727 };
 int ReadParameterFile(FILE *file, const char *name);
 
 // Refuses parameters the simulation cannot run with (a BegRange or DeltaSolve that is negative or not finite, a
-// tolerance that is not a finite positive number, a number of points outside 1 to MaxNumPoints): writes one line
-// and returns nonzero.
+// tolerance that is not a finite positive number, a number of points outside 1 to MaxNumPoints, an end time from
+// MaxEndTime on): writes one line and returns nonzero.
 int CheckRunParameters();

@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,14 +26,6 @@ static double ElapsedSeconds() {
     double seconds = static_cast<double>(ticks);
     if (seconds < 0) seconds += 4294967296.0;
     return seconds * 0.001;
-}
-
-// The end time of the run in whole time units, truncated toward zero. The run values are finite and not negative,
-// but their end time may lie beyond the 32-bit range; it is then held at the largest 32-bit value, so that the
-// conversion stays defined and the percentages stay finite.
-static int TruncateEndTime(double endTime) {
-    if (endTime >= 2147483647.0) return 2147483647;
-    return static_cast<int>(endTime);
 }
 
 // The share of the end time reached. An end time of 0 (a run that ends before time 1) counts as complete.
@@ -108,7 +99,8 @@ int RunSampling() {
                 numPoints);
     if (ObtainPointBuffer(numPoints) != 0) return SamplingNoMemory;
 
-    int sampleTarget = TruncateEndTime(Params.DeltaSolve * numPoints + Integrator.Time);
+    // Below 2^31 - 1 by the run check, so the conversion (toward zero) is defined.
+    int sampleTarget = static_cast<int>(Params.DeltaSolve * numPoints + Integrator.Time);
     std::printf("Calculate until %d \n", sampleTarget);
 
     double samplingStart = ElapsedSeconds();

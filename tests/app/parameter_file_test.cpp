@@ -273,6 +273,11 @@ TEST_F(ParameterFile, RunCheckRefusesUnusableValues) {
         {1000, 1000, -INFINITY, 1e-7, "DeltaSolve = -INF is not a finite number: the run would never end\n"},
         {-1e-300, 1000, 0.1, 1e-7, "BegRange = -1.000000E-300 is negative: the integrator only steps forward in time\n"},
         {1000, 1000, -2e9, 1e-7, "DeltaSolve = -2.000000E+009 is negative: the integrator only steps forward in time\n"},
+        {2147483646.5, 1, 0, 1e-7, ""},
+        {0.5, 1000, 2147483.6465, 1e-7, ""},
+        {2147483647, 1, 0, 1e-7, "The run would end at t = 2.147484E+009, beyond the largest end time 2147483647\n"},
+        {1000, 100000000, 1e300, 1e-7, "The run would end at t = 1.000000E+308, beyond the largest end time 2147483647\n"},
+        {1e300, 134217727, 1e301, 1e-7, "The run would end at t = INF, beyond the largest end time 2147483647\n"},
     };
     for (const auto &c : cases) {
         Params = {};
