@@ -123,12 +123,13 @@ static ReadStop ReadGroup(PointRecord *record, int *numbers) {
 // One line on why reading ended early; nothing when the file was read to its end.
 static void WriteReadStop(ReadStop stop, int numbers) {
     if (stop == StopNotANumber) {
-        // The offending text up to the next white space, at most 40 characters, control characters shown as "?".
+        // The offending text up to the next white space, at most 40 characters; anything but printable ASCII is
+        // shown as "?", so a binary file gives a readable line.
         char shown[41];
         int length = 0;
         for (size_t i = Text.next; i < Text.end && length < 40 && !IsScanSpace(Text.text[i]); i++) {
             unsigned char c = static_cast<unsigned char>(Text.text[i]);
-            shown[length++] = (c < 32 || c == 127) ? '?' : static_cast<char>(c);
+            shown[length++] = (c < 32 || c >= 127) ? '?' : static_cast<char>(c);
         }
         shown[length] = '\0';
         std::printf("Line %ld: '%s' is not a number; the rest of the file is not read\n", Text.line, shown);

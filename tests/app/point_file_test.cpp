@@ -94,6 +94,10 @@ TEST(PointFileRun, WritesItsCountAndTheRangesOfWhatItRead) {
          "\n3 points is readout\nLine 4: 'abc,d' is not a number; the rest of the file is not read\n" +
              ThreeGroupsRanges + ToGraph,
          -1},
+        {"binary data is shown as printable characters", ThreeGroups + "3 9 \x7f" "ELF\x02\xc3\xa9\x01x 9\n", 0,
+         "\n3 points is readout\nLine 4: '?ELF????x' is not a number; the rest of the file is not read\n" +
+             ThreeGroupsRanges + ToGraph,
+         -1},
         {"the syntax of %le: signs, exponents, hexadecimal, inf and nan", "+0 2e0 0x1.4p3 -1\n-1e-1 0x4 20. -3E0\n"
          "inf 3 3e1 -0x2p0\nnan 1 1 1\n", 0,
          "\n4 points is readout\nSearch Max&Min\n"
