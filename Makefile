@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test bench install package clean
+.PHONY: all deps build run test check bench install package clean
 
 all: build
 
@@ -16,7 +16,14 @@ build: deps
 run: build
 	@scripts/run-default $(BUILD)
 
-test: build
+# The whole suite, then the same suite sanitized, then a short run of every fuzz target; `make check` is the first
+# part alone, for a quick look while working.
+test:
+	@$(MAKE) --no-print-directory check
+	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory fuzz-short
+
+check: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer

@@ -1,7 +1,8 @@
 # Sanitized builds.
 #
 # KINOVEX_SANITIZE=ON builds every target with AddressSanitizer (LeakSanitizer included) and
-# UndefinedBehaviorSanitizer. Every report ends the process (-fno-sanitize-recover=all), so a fault the tests touch
+# UndefinedBehaviorSanitizer, with its check of float-to-integer conversions out of range, which it leaves out by
+# default. Every report ends the process (-fno-sanitize-recover=all), so a fault the tests touch
 # fails them instead of scrolling past. `make test-sanitize` configures build-asan with it and runs the whole suite.
 # Code and tests see KINOVEX_SANITIZED=1 there: a test that limits the address space of the real binary (RLIMIT_AS,
 # as `ulimit -v` would) cannot run it sanitized, because the sanitizer runtime reserves terabytes of shadow memory
@@ -13,7 +14,8 @@ option(KINOVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSaniti
 option(KINOVEX_FUZZ "Build the libFuzzer targets of fuzz/ (needs clang++)" OFF)
 
 if(KINOVEX_SANITIZE OR KINOVEX_FUZZ)
-  set(kinovex_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  set(kinovex_sanitize_flags -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
   add_compile_options(${kinovex_sanitize_flags})
   add_link_options(${kinovex_sanitize_flags})
   add_compile_definitions(KINOVEX_SANITIZED=1)
