@@ -12,46 +12,48 @@
 #include <thread>
 #include <vector>
 
-#include "app/point_buffer.h"
+#include "app/console.h"
+#include "app/point_set.h"
 #include "view/toolkit.h"
 #include "view/view_state.h"
 #include "view/viewer.h"
 
 namespace {
 
-std::vector<PointRecord> Records;
-int FramesShown = 0;
-void CountFrame() { FramesShown++; }
+// The benchmark's window: the viewer the toolkit hands to its handlers, and the repaints it has shown.
+struct BenchWindow : Viewer {
+    int framesShown = 0;
+};
+void CountFrame(Viewer &viewer) { static_cast<BenchWindow &>(viewer).framesShown++; }
 
 // A trefoil knot through the viewing cube, coloured along its length: points spread over the whole window.
-void MakeRecords(int count) {
-    Records.resize(count);
+bool MakeRecords(PointSet &points, int count) {
+    if (!ObtainPointBuffer(points, count)) return false;
     for (int i = 0; i < count; i++) {
         const double t = 2 * 3.141592653589793 * i / count * 7;
-        Records[i] = {{static_cast<float>(0.18 * (std::sin(t) + 2 * std::sin(2 * t))),
-                       static_cast<float>(0.18 * (std::cos(t) - 2 * std::cos(2 * t))),
-                       static_cast<float>(0.45 * -std::sin(3 * t)), static_cast<float>(i) / count}};
+        points.PointBuffer[i] = {{static_cast<float>(0.18 * (std::sin(t) + 2 * std::sin(2 * t))),
+                                  static_cast<float>(0.18 * (std::cos(t) - 2 * std::cos(2 * t))),
+                                  static_cast<float>(0.45 * -std::sin(3 * t)), static_cast<float>(i) / count}};
     }
-    Points.PointBuffer = Records.data();
-    Points.PointCount = count;
+    points.PointCount = count;
+    return true;
 }
 
-void DrawFrame(benchmark::State &state) {
-    MakeRecords(static_cast<int>(state.range(0)));
-    View = {};
-    View.drawMode = static_cast<int>(state.range(1));
-    ReshapeView(700, 700);
+void DrawFrame(benchmark::State &state, Viewer *viewer) {
+    if (!MakeRecords(viewer->Points, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("no memory for the points");
+        return;
+    }
+    viewer->View = {};
+    viewer->View.drawMode = static_cast<int>(state.range(1));
+    ReshapeView(viewer->View, 700, 700);
     for (auto _ : state) {
-        DrawPortrait();
+        DrawPortrait(viewer->View, viewer->Points);
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetLabel(state.range(1) == 0 ? "points" : "line strip");
 }
-BENCHMARK(DrawFrame)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 } // namespace
 
@@ -65,14 +67,17 @@ int main(int argc, char **argv) {
         std::perror("bench_draw: xvfb-run");
         return 1;
     }
-    if (OpenWindow("Kinovex", 0, 0, 700, 700) != 0) {
+    // The toolkit keeps a pointer to the window's viewer until the process ends.
+    static BenchWindow window = {};
+    window.console = NullConsole();
+    if (OpenWindow(window.toolkit, window, "Kinovex", 0, 0, 700, 700) != 0) {
         std::fprintf(stderr, "bench_draw: no OpenGL window on %s\n", std::getenv("DISPLAY"));
         return 1;
     }
-    OnDisplay(CountFrame);
+    OnDisplay(window.toolkit, CountFrame);
     // The window is mapped once its first repaint comes: only then do frames reach the screen.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (FramesShown == 0) {
+    while (window.framesShown == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             std::fprintf(stderr, "bench_draw: the window on %s was never shown\n", std::getenv("DISPLAY"));
             return 1;
@@ -80,8 +85,12 @@ int main(int argc, char **argv) {
         HandlePendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    InitLighting();
+    InitLighting(window.View);
     std::printf("renderer: %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+    benchmark::RegisterBenchmark("DrawFrame", DrawFrame, &window)
+        ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

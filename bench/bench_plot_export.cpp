@@ -1,9 +1,9 @@
 // The plot of the largest point file, 999,999 records (999,998 pen-down lines): ExportPlot beside a plain fprintf
 // loop that writes the same text, both into one scratch folder in the same run. At the end the two files are
 // compared, so the figures are for the same output.
-#include "app/point_buffer.h"
+#include "app/console.h"
+#include "app/point_set.h"
 #include "view/plot_export.h"
-#include "quiet_console.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,27 +15,26 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 const int RecordCount = 999999;
-std::vector<PointRecord> Records;
+PointSet Spiral;
 
 // A spiral through the whole viewing square, so the lines carry positions of four and five digits.
-void MakeRecords() {
-    Records.resize(RecordCount);
+bool MakeRecords(PointSet &points) {
+    if (!ObtainPointBuffer(points, RecordCount)) return false;
     for (int i = 0; i < RecordCount; ++i) {
         double turn = i * 0.001, radius = 0.5 * i / RecordCount;
-        Records[i] = {{(float)(radius * std::cos(turn)), (float)(radius * std::sin(turn)), 0.0f, 0.5f}};
+        points.PointBuffer[i] = {{(float)(radius * std::cos(turn)), (float)(radius * std::sin(turn)), 0.0f, 0.5f}};
     }
-    Points.PointBuffer = Records.data();
-    Points.PointCount = RecordCount;
+    points.PointCount = RecordCount;
+    return true;
 }
 
 int PlotterUnits(float coordinate) { return (int)(10000.0 * (1.0 - (double)coordinate)); }
 
-void FprintfPlot(const char *name) {
+void FprintfPlot(const PointSet &points, const char *name) {
     FILE *file = std::fopen(name, "w");
     if (file == nullptr) return;
     std::fputs("IN;\nVS32,1;\nVS32,2;\nVS32,3;\nVS32,4;\nVS32,5;\nVS32,6;\nVS32,7;\nVS32,8;\nWU0;\n"
@@ -45,25 +44,24 @@ void FprintfPlot(const char *name) {
     std::fprintf(file, "SP4;\nPU%d %d;\nPD%d %d;\n", 0, 0, 0, 1000);
     std::fprintf(file, "SP2;\nPU%d %d;\nPD%d %d;\n", 0, 0, 0, 0);
     std::fputs("SP1;\n", file);
-    const PointRecord *r = Points.PointBuffer;
+    const PointRecord *r = points.PointBuffer.get();
     std::fprintf(file, "PU%d %d;\n", PlotterUnits(r[0].v[1]), PlotterUnits(r[0].v[0]));
-    for (int i = 1; i < Points.PointCount; ++i)
+    for (int i = 1; i < points.PointCount; ++i)
         std::fprintf(file, "PD%d %d;\n", PlotterUnits(r[i].v[1]), PlotterUnits(r[i].v[0]));
     std::fputs("SP5;\nSP0;", file);
     std::fclose(file);
 }
 
 void BM_ExportPlot(benchmark::State &state) {
-    // ExportPlot's two console lines per press would bury the report; they go to /dev/null meanwhile.
-    QuietConsole quiet = SilenceConsole();
-    for (auto _ : state) ExportPlot();
-    RestoreConsole(quiet);
+    // ExportPlot's two console lines per press would bury the report; a null console drops them.
+    const Console console = NullConsole();
+    for (auto _ : state) ExportPlot(Spiral, console);
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 BENCHMARK(BM_ExportPlot)->Unit(benchmark::kMillisecond);
 
 void BM_FprintfLoop(benchmark::State &state) {
-    for (auto _ : state) FprintfPlot("Fprintf.PLT");
+    for (auto _ : state) FprintfPlot(Spiral, "Fprintf.PLT");
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 BENCHMARK(BM_FprintfLoop)->Unit(benchmark::kMillisecond);
@@ -80,7 +78,7 @@ std::string WholeFile(const char *name) {
 int main(int argc, char **argv) {
     std::string folder = (std::filesystem::temp_directory_path() / "kinovex-bench-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) return 1;
-    MakeRecords();
+    if (!MakeRecords(Spiral)) return 1;
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

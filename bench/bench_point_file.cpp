@@ -1,9 +1,9 @@
 // The import of a point file of 1,000,000 groups: ReadPointFile beside a plain fscanf("%le") loop over the same
 // file in the same run. The file is written to the temporary folder at start and removed at the end; afterwards
 // the records of the two readers are compared, so the figures are for the same work.
-#include "app/point_buffer.h"
+#include "app/console.h"
 #include "app/point_file.h"
-#include "quiet_console.h"
+#include "app/point_set.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,19 +39,20 @@ bool WritePointFile() {
     return std::fclose(file) == 0;
 }
 
-// The import with its console counts sent to /dev/null, so that they cost what a redirected run pays.
+// The import with its console counts dropped by a null console, so that the report stays readable.
 void BM_ReadPointFile(benchmark::State &state) {
-    QuietConsole quiet = SilenceConsole();
+    const Console console = NullConsole();
     int count = 0;
     for (auto _ : state) {
-        count = ReadPointFile(PointFilePath.c_str());
+        PointSet points;
+        PointFileRead read = ReadPointFile(PointFilePath.c_str(), points, console);
         state.PauseTiming();
-        std::memcpy(ImportedRecords.data(), Points.PointBuffer, sizeof(PointRecord) * GroupCount);
-        std::free(Points.PointBuffer);
-        Points = {};
+        count = read.outcome == PointFileOutcome::Read ? points.PointCount : -1;
+        if (count == GroupCount)
+            std::memcpy(ImportedRecords.data(), points.PointBuffer.get(), sizeof(PointRecord) * GroupCount);
+        points = {};
         state.ResumeTiming();
     }
-    RestoreConsole(quiet);
     if (count != GroupCount) state.SkipWithError("the import did not read every group");
     state.SetBytesProcessed(state.iterations() * PointFileBytes);
 }

@@ -1,34 +1,26 @@
 // What the sampling loop costs beyond the integration: RunSampling beside a bare loop of the same AdvanceBy calls,
 // from the same start, in the same run. The model is at rest (all rate constants 0), the cheapest AdvanceBy there
 // is, so that the share of the loop's own work (storing a record, the percentage every 1000 samples) shows most.
-#include "app/parameter_file.h"
-#include "app/point_buffer.h"
-#include "app/sampling.h"
-#include "sim/integrator.h"
-#include "sim/solver_stats.h"
-#include "quiet_console.h"
-
 #include <benchmark/benchmark.h>
 
-
-#include <cstdio>
-#include <cstdlib>
+#include "app/console.h"
+#include "app/parameter_file.h"
+#include "app/point_set.h"
+#include "app/sampling.h"
+#include "sim/integrator.h"
 
 namespace {
 
 const int SampleCount = 200000;
 
-void StartOfRun() {
-    Integrator = {};
-    Stats = {};
-    Constants = {};
-    Params = {};
-    Params.BegRange = 1;
-    Params.NumPoints = SampleCount;
-    Params.DeltaSolve = 0.1;
-    Params.Precision = 1e-8;
-    Integrator.Tolerance = Params.Precision;
-    for (int i = 0; i < NumSpecies; i++) State.y[i] = i + 1;
+RunParameters RestingRun() {
+    RunParameters parameters = {};
+    parameters.BegRange = 1;
+    parameters.NumPoints = SampleCount;
+    parameters.DeltaSolve = 0.1;
+    parameters.Precision = 1e-8;
+    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = i + 1;
+    return parameters;
 }
 
 void PerSample(benchmark::State &state) {
@@ -36,31 +28,35 @@ void PerSample(benchmark::State &state) {
         benchmark::Counter(SampleCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A new simulation and a new point set for every iteration, made and released outside the timing.
 void BM_RunSampling(benchmark::State &state) {
-    QuietConsole quiet = SilenceConsole();
+    const RunParameters parameters = RestingRun();
+    const Console console = NullConsole();
     for (auto _ : state) {
         state.PauseTiming();
-        StartOfRun();
+        Solver solver = {};
+        StartSimulation(solver, parameters);
+        PointSet points;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(RunSampling());
+        benchmark::DoNotOptimize(RunSampling(parameters, solver, points, console));
         state.PauseTiming();
-        std::free(Points.PointBuffer);
-        Points = {};
+        points = {};
         state.ResumeTiming();
     }
-    RestoreConsole(quiet);
     PerSample(state);
 }
 BENCHMARK(BM_RunSampling)->Unit(benchmark::kMillisecond);
 
 void BM_AdvanceByLoop(benchmark::State &state) {
+    const RunParameters parameters = RestingRun();
     for (auto _ : state) {
         state.PauseTiming();
-        StartOfRun();
+        Solver solver = {};
+        StartSimulation(solver, parameters);
         state.ResumeTiming();
-        AdvanceBy(Params.BegRange);
-        for (int i = 0; i < SampleCount; i++) AdvanceBy(Params.DeltaSolve);
-        benchmark::DoNotOptimize(State.y[0]);
+        benchmark::DoNotOptimize(AdvanceBy(solver, parameters.BegRange));
+        for (int i = 0; i < SampleCount; i++) benchmark::DoNotOptimize(AdvanceBy(solver, parameters.DeltaSolve));
+        benchmark::DoNotOptimize(solver.State.y[0]);
     }
     PerSample(state);
 }

@@ -11,140 +11,99 @@
 #include "sim/lu.h"
 #include "sim/model.h"
 #include "sim/solver_stats.h"
+#include "support/default_model.h"
 
 namespace {
 
-// ---- The default model (examples/kinovex.dat) -----------------------------------------------------------------
-
-const double DefaultRates[NumRateConstants] = {0.72,  1.8e6, 25.2, 4.8e4, 3000, 9.6e9, 29,     5e9,  1e6,
-                                               0.23,  3.2e9, 3.2,  4.2e7, 8900, 97,    5.0e-3, 0.04, 0.04};
-const double DefaultConcentrations[NumSpecies] = {1e-6, 1e-9, 1e-8, 1e-10, 1e-6, 1e-8, 1e-10, 1e-14};
-const double DefaultPrecision = 1e-7;
-const double DefaultTransient = 1050.0;
-
-void StartDefaultModel() {
-    Integrator = {};
-    Stats = {};
-    Linear = {};
-    for (int i = 0; i < NumRateConstants; i++) Constants.k[i] = DefaultRates[i];
-    for (int i = 0; i < NumSpecies; i++) State.y[i] = DefaultConcentrations[i];
-    Integrator.Tolerance = DefaultPrecision;
-}
-
-// The whole simulation state after the default transient, taken once and restored by every case.
-struct Snapshot {
-    IntegratorState integrator;
-    LinearSystem linear;
-    StateVector state;
-};
-Snapshot AfterTransient;
-
-void TakeSnapshotAfterTransient() {
-    StartDefaultModel();
-    AdvanceBy(DefaultTransient);
-    AfterTransient = {Integrator, Linear, State};
-}
-
-void RestoreAfterTransient() {
-    Integrator = AfterTransient.integrator;
-    Linear = AfterTransient.linear;
-    State = AfterTransient.state;
-}
-
-// Counters per accepted step of the IntegratorStep case, for the comparison at the end.
-struct PerStep {
-    double funs, jacs, lum, slt;
-} StepShares;
-
 // ---- The pieces ------------------------------------------------------------------------------------------------
+// Every case starts from its own copy of the simulation after the default transient.
 
-void BM_EvalRates(benchmark::State &state) {
-    RestoreAfterTransient();
+void BM_EvalRates(benchmark::State &state, const Solver &afterTransient) {
+    const Solver s = afterTransient;
     double f[NumSpecies];
     for (auto _ : state) {
-        EvalRates(State.y, f);
+        EvalRates(s.Constants, s.State.y, f);
         benchmark::DoNotOptimize(f);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_EvalRates);
 
-void BM_SolveLU(benchmark::State &state) {
-    RestoreAfterTransient();
+void BM_SolveLU(benchmark::State &state, const Solver &afterTransient) {
+    Solver s = afterTransient;
     double v[NumSpecies];
     for (auto _ : state) {
-        for (int i = 0; i < NumSpecies; i++) v[i] = Integrator.Rates[i]; // the same right-hand side every time
-        SolveLU(v);
+        for (int i = 0; i < NumSpecies; i++) v[i] = s.Integrator.Rates[i]; // the same right-hand side every time
+        SolveLU(s.Linear, s.Stats, v);
         benchmark::DoNotOptimize(v);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SolveLU);
 
-void BM_BuildAndFactorLU(benchmark::State &state) {
-    RestoreAfterTransient();
-    const double hgamma = Integrator.StepSize * 0.39735167201943117;
+void BM_BuildAndFactorLU(benchmark::State &state, const Solver &afterTransient) {
+    Solver s = afterTransient;
+    const double hgamma = s.Integrator.StepSize * 0.39735167201943117;
     for (auto _ : state) {
-        BuildIterationMatrix(hgamma);
-        benchmark::DoNotOptimize(FactorLU());
+        BuildIterationMatrix(s.Linear, s.Integrator.Jacobian, hgamma);
+        benchmark::DoNotOptimize(FactorLU(s.Linear, s.Stats));
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BuildAndFactorLU);
 
-void BM_ComputeJacobian(benchmark::State &state) {
-    RestoreAfterTransient();
+void BM_ComputeJacobian(benchmark::State &state, const Solver &afterTransient) {
+    Solver s = afterTransient;
     for (auto _ : state) {
-        ComputeJacobian();
+        ComputeJacobian(s);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ComputeJacobian);
 
 // ---- A step and the transient ----------------------------------------------------------------------------------
 
 // Accepted steps along the limit cycle from the end of the transient, with Jacobians, factorisations and
 // rejections as they come (the target is far away, so no step is fitted).
-void BM_IntegratorStep(benchmark::State &state) {
-    RestoreAfterTransient();
-    Integrator.TargetTime = 1e12;
-    const SolverStats before = Stats;
-    for (auto _ : state) benchmark::DoNotOptimize(IntegratorStep());
-    const double steps = Stats.Steps - before.Steps;
-    StepShares = {(Stats.Funs - before.Funs) / steps, (Stats.Jacs - before.Jacs) / steps,
-                  (Stats.LUm - before.LUm) / steps, (Stats.Slt - before.Slt) / steps};
-    state.counters["Funs/step"] = StepShares.funs;
-    state.counters["Jacs/step"] = StepShares.jacs;
-    state.counters["LUm/step"] = StepShares.lum;
-    state.counters["Slt/step"] = StepShares.slt;
-    state.counters["simulated_s"] = Integrator.Time - AfterTransient.integrator.Time;
+void BM_IntegratorStep(benchmark::State &state, const Solver &afterTransient) {
+    Solver s = afterTransient;
+    s.Integrator.TargetTime = 1e12;
+    for (auto _ : state) benchmark::DoNotOptimize(IntegratorStep(s));
+    const SolverStats &before = afterTransient.Stats;
+    const double steps = s.Stats.Steps - before.Steps;
+    state.counters["Funs/step"] = (s.Stats.Funs - before.Funs) / steps;
+    state.counters["Jacs/step"] = (s.Stats.Jacs - before.Jacs) / steps;
+    state.counters["LUm/step"] = (s.Stats.LUm - before.LUm) / steps;
+    state.counters["Slt/step"] = (s.Stats.Slt - before.Slt) / steps;
+    state.counters["simulated_s"] = s.Integrator.Time - afterTransient.Integrator.Time;
 }
-BENCHMARK(BM_IntegratorStep);
 
+// A new simulation for every iteration, made outside the timing.
 void BM_AdvanceByDefaultTransient(benchmark::State &state) {
-    long steps = 0;
+    long long steps = 0, stepsPerRun = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        StartDefaultModel();
+        Solver s = DefaultSolver();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(AdvanceBy(DefaultTransient));
-        steps += Stats.Steps;
+        benchmark::DoNotOptimize(AdvanceBy(s, DefaultTransient));
+        stepsPerRun = s.Stats.Steps;
+        steps += stepsPerRun;
     }
-    state.counters["steps"] = static_cast<double>(Stats.Steps);
+    state.counters["steps"] = static_cast<double>(stepsPerRun);
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AdvanceByDefaultTransient)->Unit(benchmark::kMillisecond);
 
 // ---- Step against its parts ------------------------------------------------------------------------------------
 
-// Keeps the time per iteration of every case for the comparison after the runs.
+// Keeps the time per iteration of every case, and the counters of the step case, for the comparison after the
+// runs.
 struct KeepingReporter : benchmark::ConsoleReporter {
     std::map<std::string, double> nanoseconds;
+    std::map<std::string, double> stepShares;
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                                    (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            nanoseconds[run.benchmark_name()] =
+                run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+            if (run.benchmark_name() == "BM_IntegratorStep")
+                for (const auto &[name, counter] : run.counters) stepShares[name] = counter.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -152,21 +111,23 @@ struct KeepingReporter : benchmark::ConsoleReporter {
 // The evaluations of an accepted step, beside those of its Jacobians, cost one EvalRates each; its solves one
 // SolveLU each; its Jacobians and factorisations are shared with the steps that reuse them.
 void CompareStepWithItsParts(const KeepingReporter &reporter) {
-    auto cost = [&](const char *name) {
-        auto found = reporter.nanoseconds.find(name);
-        return found == reporter.nanoseconds.end() ? 0.0 : found->second;
+    auto find = [](const std::map<std::string, double> &values, const char *name) {
+        auto found = values.find(name);
+        return found == values.end() ? 0.0 : found->second;
     };
+    auto cost = [&](const char *name) { return find(reporter.nanoseconds, name); };
     const double rates = cost("BM_EvalRates"), solve = cost("BM_SolveLU"), factor = cost("BM_BuildAndFactorLU"),
                  jacobian = cost("BM_ComputeJacobian"), step = cost("BM_IntegratorStep");
     if (step == 0.0 || rates == 0.0) return; // a filter left a case out
-    const PerStep &s = StepShares;
-    const double ownRates = s.funs - 8.0 * s.jacs;
-    const double parts = ownRates * rates + s.slt * solve + s.jacs * jacobian + s.lum * factor;
+    const double funs = find(reporter.stepShares, "Funs/step"), jacs = find(reporter.stepShares, "Jacs/step"),
+                 lum = find(reporter.stepShares, "LUm/step"), slt = find(reporter.stepShares, "Slt/step");
+    const double ownRates = funs - 8.0 * jacs;
+    const double parts = ownRates * rates + slt * solve + jacs * jacobian + lum * factor;
     std::printf("\nAccepted step against its parts, per step of the IntegratorStep case:\n");
-    std::printf("  %.3f EvalRates x %.1f ns + %.3f SolveLU x %.1f ns\n", ownRates, rates, s.slt, solve);
-    std::printf("  + %.4f ComputeJacobian x %.1f ns + %.4f factorisations x %.1f ns\n", s.jacs, jacobian, s.lum,
+    std::printf("  %.3f EvalRates x %.1f ns + %.3f SolveLU x %.1f ns\n", ownRates, rates, slt, solve);
+    std::printf("  + %.4f ComputeJacobian x %.1f ns + %.4f factorisations x %.1f ns\n", jacs, jacobian, lum,
                 factor);
-    std::printf("  (one Jacobian serves %.2f steps, one factorisation %.2f steps)\n", 1.0 / s.jacs, 1.0 / s.lum);
+    std::printf("  (one Jacobian serves %.2f steps, one factorisation %.2f steps)\n", 1.0 / jacs, 1.0 / lum);
     std::printf("  sum of parts %.1f ns, measured step %.1f ns, ratio %.3f (limit 1.5)\n", parts, step,
                 step / parts);
 }
@@ -176,7 +137,18 @@ void CompareStepWithItsParts(const KeepingReporter &reporter) {
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TakeSnapshotAfterTransient();
+    Solver afterTransient = DefaultSolver();
+    if (AdvanceBy(afterTransient, DefaultTransient) != IntegratorStatus::Ok) {
+        std::fprintf(stderr, "The default transient failed.\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("BM_EvalRates", BM_EvalRates, afterTransient);
+    benchmark::RegisterBenchmark("BM_SolveLU", BM_SolveLU, afterTransient);
+    benchmark::RegisterBenchmark("BM_BuildAndFactorLU", BM_BuildAndFactorLU, afterTransient);
+    benchmark::RegisterBenchmark("BM_ComputeJacobian", BM_ComputeJacobian, afterTransient);
+    benchmark::RegisterBenchmark("BM_IntegratorStep", BM_IntegratorStep, afterTransient);
+    benchmark::RegisterBenchmark("BM_AdvanceByDefaultTransient", BM_AdvanceByDefaultTransient)
+        ->Unit(benchmark::kMillisecond);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -33,11 +33,6 @@ void CheckAgainstPrintf(double value, int digits, const char *text) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    SilenceConsole();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     double value = 0;
     std::memcpy(&value, data, size < sizeof value ? size : sizeof value);

@@ -62,39 +62,36 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    SilenceConsole();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    Params = {};
     RunParameters expected = {};
     int valuesInFile = ReadPlainly(data, size, expected);
 
     std::vector<char> bytes(data, data + size);
     FILE *file = size > 0 ? fmemopen(bytes.data(), size, "r") : std::fopen("/dev/null", "r");
     FUZZ_CHECK(file != nullptr, "cannot open the input as a stream");
-    int result = ReadParameterFile(file, "fuzz.dat");
+    const Console console = NullConsole();
+    ParameterFile read = ReadParameterFile(file, "fuzz.dat", console);
+    const RunParameters &p = read.parameters;
+    const int result = static_cast<int>(read.outcome);
 
-    FUZZ_CHECK((result == ParameterFileShort) == (valuesInFile < NumValues), "result %d with %d values in the file",
-               result, valuesInFile);
-    FUZZ_CHECK(result == ParameterFileRead || result == ParameterFileShort, "result %d", result);
-    FUZZ_CHECK(Params.NumPoints == expected.NumPoints, "NumPoints %d, expected %d", Params.NumPoints,
+    FUZZ_CHECK((read.outcome == ParameterFileOutcome::EndedEarly) == (valuesInFile < NumValues),
+               "outcome %d with %d values in the file", result, valuesInFile);
+    FUZZ_CHECK(read.outcome == ParameterFileOutcome::Read || read.outcome == ParameterFileOutcome::EndedEarly,
+               "outcome %d", result);
+    FUZZ_CHECK(p.NumPoints == expected.NumPoints, "NumPoints %d, expected %d", p.NumPoints,
                expected.NumPoints);
     for (int index = 0; index < NumValues; index++) {
         if (index == 1) continue;
-        double got = *ValueSlot(Params, index), want = *ValueSlot(expected, index);
+        double got = *ValueSlot(read.parameters, index), want = *ValueSlot(expected, index);
         FUZZ_CHECK(SameBits(got, want), "value %d is %.17g, expected %.17g", index, got, want);
     }
-    if (result != ParameterFileRead) return 0;
+    if (read.outcome != ParameterFileOutcome::Read) return 0;
 
     auto usableInterval = [](double t) { return std::isfinite(t) && t >= 0; };
-    bool runnable = usableInterval(Params.BegRange) && usableInterval(Params.DeltaSolve) &&
-                    std::isfinite(Params.Precision) && Params.Precision > 0 && Params.NumPoints >= 1 &&
-                    Params.NumPoints <= MaxNumPoints;
-    int refused = CheckRunParameters();
-    FUZZ_CHECK(refused != 0 || runnable, "passed BegRange %g, DeltaSolve %g, Precision %g, NumPoints %d",
-               Params.BegRange, Params.DeltaSolve, Params.Precision, Params.NumPoints);
+    bool runnable = usableInterval(p.BegRange) && usableInterval(p.DeltaSolve) && std::isfinite(p.Precision) &&
+                    p.Precision > 0 && p.NumPoints >= 1 && p.NumPoints <= MaxNumPoints;
+    const RunCheck check = CheckRunParameters(p, console);
+    FUZZ_CHECK(check == RunCheck::Refused || runnable, "passed BegRange %g, DeltaSolve %g, Precision %g, NumPoints %d",
+               p.BegRange, p.DeltaSolve, p.Precision, p.NumPoints);
     return 0;
 }

@@ -6,13 +6,14 @@
 // "%le" converts. Then FindRanges must report the minima and maxima of the counted records and refuse exactly the
 // sets without a coordinate range, and StretchPoints must bring finite points into the viewing cube with the colour
 // running from 0 at the first point to 1 at the last. The number reader is also tried on the input's first word
-// cut short, as it meets the end of a block of text.
+// cut short, as it meets the end of a block of text. Each input is imported into a point set of its own, whose
+// fresh memory is not cleared (the sanitizer fills its start), so record 0 of an empty import must be set to zeros.
 //
 // An input whose first byte is 0xFF is written after nearly a megabyte of blanks (less the next two bytes' worth,
 // modulo 8192), so that its numbers meet the end of the import's first block of text.
 #include "app/number_scan.h"
-#include "app/point_buffer.h"
 #include "app/point_file.h"
+#include "app/point_set.h"
 #include "app/ranges.h"
 #include "fuzz_support.h"
 
@@ -84,14 +85,14 @@ SampleRanges ExpectedRanges(const std::vector<Point> &points) {
     return r;
 }
 
-void CheckStretched(const std::vector<Point> &points) {
+void CheckStretched(const std::vector<Point> &points, const PointSet &stretched) {
     for (const Point &p : points)
         for (float v : p.v)
             if (!std::isfinite(v)) return; // inf and nan are numbers of the file; they stay what they make
     const double slack = 1e-6;
     double last = static_cast<double>(points.size() - 1);
     for (size_t i = 0; i < points.size(); i++) {
-        const float *v = Points.PointBuffer[i].v;
+        const float *v = stretched.PointBuffer[i].v;
         for (int f = 0; f < 3; f++)
             FUZZ_CHECK(v[f] >= -0.5 - slack && v[f] <= 0.5 + slack, "record %zu field %d is %g", i, f, v[f]);
         FUZZ_CHECK(std::fabs(v[3] - i / last) <= slack, "record %zu colour %g, not %g", i, v[3], i / last);
@@ -123,7 +124,6 @@ void CheckCutScans(const uint8_t *data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    SilenceConsole();
     int fd = mkstemp(InputPath);
     if (fd < 0) std::abort();
     close(fd);
@@ -136,17 +136,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     WriteInput(data, size);
     std::vector<Point> expected = ReadPlainly();
 
-    Points = {};
-    int count = ReadPointFile(InputPath);
-    FUZZ_CHECK(count == static_cast<int>(expected.size()) && Points.PointCount == count,
-               "%d points imported (PointCount %d), fscanf finds %zu", count, Points.PointCount, expected.size());
+    const Console console = NullConsole();
+    // One set for every input, as a program that imports again keeps its memory: 16 MB obtained per input would
+    // cost more than the import.
+    static PointSet points;
+    const PointFileRead read = ReadPointFile(InputPath, points, console);
+    FUZZ_CHECK(read.outcome == PointFileOutcome::Read, "outcome %d", static_cast<int>(read.outcome));
+    const int count = points.PointCount;
+    FUZZ_CHECK(count == static_cast<int>(expected.size()), "%d points imported, fscanf finds %zu", count,
+               expected.size());
     for (int i = 0; i < count; i++)
         for (int f = 0; f < 3; f++)
-            FUZZ_CHECK(SameFloat(Points.PointBuffer[i].v[f], expected[i].v[f]), "record %d field %d: %a, fscanf %a",
-                       i, f, Points.PointBuffer[i].v[f], expected[i].v[f]);
+            FUZZ_CHECK(SameFloat(points.PointBuffer[i].v[f], expected[i].v[f]), "record %d field %d: %a, fscanf %a",
+                       i, f, points.PointBuffer[i].v[f], expected[i].v[f]);
 
-    SampleRanges ranges;
-    int refused = FindRanges(&ranges);
+    const RangeSearch search = FindRanges(points, console);
+    const SampleRanges &ranges = search.ranges;
+    const bool refused = search.outcome == RangeOutcome::OnlyAttractingPoint;
     if (count > 0) {
         SampleRanges want = ExpectedRanges(expected);
         bool flat = true;
@@ -156,32 +162,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                        want.max[f]);
             if (f < 3 && std::fabs(want.max[f] - want.min[f]) >= 1e-10) flat = false;
         }
-        FUZZ_CHECK((refused != 0) == flat, "refused %d for %d points", refused, count);
+        FUZZ_CHECK(refused == flat, "refused %d for %d points", refused, count);
     } else {
-        FUZZ_CHECK(refused != 0, "an empty import was not refused");
+        FUZZ_CHECK(refused, "an empty import was not refused");
+        for (int f = 0; f < 4; f++)
+            FUZZ_CHECK(ranges.min[f] == 0 && ranges.max[f] == 0, "empty import: field %d ranges %g..%g", f,
+                       ranges.min[f], ranges.max[f]);
     }
     if (!refused) {
-        StretchPoints(&ranges);
-        CheckStretched(expected);
+        StretchPoints(points, ranges, console);
+        CheckStretched(expected, points);
     }
 
-    return 0;
-}
-
-// The program obtains its point memory once, for the rest of the process; the fuzzer imports many files in one
-// process. So the link routes the import's call of ObtainPointBuffer here (-Wl,--wrap, see CMakeLists.txt): the
-// first call obtains the block as the program does, every later one hands back the same block, with the records of
-// the run before still in it.
-extern "C" int __real__Z17ObtainPointBufferi(int records);
-extern "C" int __wrap__Z17ObtainPointBufferi(int records) {
-    static PointRecord *block = nullptr;
-    static int blockRecords = 0;
-    if (block == nullptr) {
-        if (__real__Z17ObtainPointBufferi(records) != 0) return 1;
-        block = Points.PointBuffer;
-        blockRecords = records;
-    }
-    FUZZ_CHECK(records <= blockRecords, "%d records asked of a block of %d", records, blockRecords);
-    Points.PointBuffer = block;
     return 0;
 }

@@ -1,13 +1,9 @@
 #pragma once
 // Helpers shared by the fuzz targets.
+// The code under test writes its text to a console; the targets give it NullConsole(), so that tens of thousands
+// of runs a second leave the fuzzer's own lines readable.
 #include <cstdio>
 #include <cstdlib>
-
-// The readers write their progress and echo to standard output; at tens of thousands of runs a second that would
-// drown the fuzzer's own lines (which go to standard error), so standard output goes to /dev/null.
-inline void SilenceConsole() {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-}
 
 // A broken promise of the code under test: the message goes to standard error and the run ends as a crash, so
 // libFuzzer keeps the input that showed it.

@@ -2,10 +2,88 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-void WriteLine(const char *text) { std::printf("%s\n", text); }
+// ---------------------------------------------------------------------------------------------------------------
+// Sinks
+// ---------------------------------------------------------------------------------------------------------------
+
+static void WriteToStream(void *context, const char *text, size_t length) {
+    std::fwrite(text, 1, length, static_cast<FILE *>(context));
+}
+static void FlushStream(void *context) { std::fflush(static_cast<FILE *>(context)); }
+
+static ConsoleSink StreamSink(FILE *stream) {
+    return {WriteToStream, FlushStream, stream, isatty(fileno(stream)) == 1};
+}
+
+static void Drop(void *, const char *, size_t) {}
+static void DropFlush(void *) {}
+
+Console ProcessConsole() { return {StreamSink(stdout), StreamSink(stderr)}; }
+
+Console NullConsole() {
+    const ConsoleSink none = {Drop, DropFlush, nullptr, false};
+    return {none, none};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------------------------------
+
+static void PutText(const ConsoleSink &sink, const char *text, size_t length) { sink.write(sink.context, text, length); }
+
+// Formats into a line-sized buffer, or into one of the exact size for a longer text (a long file name).
+static void PutFormatted(const ConsoleSink &sink, const char *format, va_list arguments) {
+    char line[512];
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(line, sizeof line, format, arguments);
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof line) {
+        PutText(sink, line, static_cast<size_t>(length));
+    } else {
+        char *whole = static_cast<char *>(std::malloc(static_cast<size_t>(length) + 1));
+        if (whole == nullptr) {
+            PutText(sink, line, sizeof line - 1); // the text cut short rather than none
+        } else {
+            std::vsnprintf(whole, static_cast<size_t>(length) + 1, format, again);
+            PutText(sink, whole, static_cast<size_t>(length));
+            std::free(whole);
+        }
+    }
+    va_end(again);
+}
+
+void Write(const Console &console, const char *text) { PutText(console.out, text, std::strlen(text)); }
+
+void WriteLine(const Console &console, const char *text) {
+    PutText(console.out, text, std::strlen(text));
+    PutText(console.out, "\n", 1);
+}
+
+void Print(const Console &console, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    PutFormatted(console.out, format, arguments);
+    va_end(arguments);
+}
+
+void Flush(const Console &console) { console.out.flush(console.out.context); }
+
+void Warn(const Console &console, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    PutFormatted(console.err, format, arguments);
+    va_end(arguments);
+    console.err.flush(console.err.context);
+}
 
 // printf writes the exponent with at least two digits; the console shows at least three. The exponent is widened
 // after printf has rounded the mantissa, so a value that rounds up into the next decade (9.9999995E-07 with two
@@ -28,8 +106,8 @@ ENumber FormatE(double value, int digits) {
     return n;
 }
 
-void SetConsoleTitle(const char *title) {
-    if (!isatty(STDOUT_FILENO)) return;
-    std::printf("\033]0;%s\007", title);
-    std::fflush(stdout);
+void SetConsoleTitle(const Console &console, const char *title) {
+    if (!console.out.terminal) return;
+    Print(console, "\033]0;%s\007", title);
+    Flush(console);
 }

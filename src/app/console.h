@@ -1,8 +1,38 @@
 #pragma once
-// Console output shared by every phase of the run.
+// Console output: every line the program writes goes through a Console, which a caller builds and passes down.
+// The program's top writes to the process's standard output and standard error; tests collect the text in
+// strings, and benchmarks and fuzzers drop it.
+#include <cstddef>
 
+// One destination of text. write takes the text exactly as given (no line end is added); flush pushes out what
+// is buffered, so that a progress count rewritten in place shows at once.
+struct ConsoleSink {
+    void (*write)(void *context, const char *text, size_t length);
+    void (*flush)(void *context);
+    void *context;
+    bool terminal; // the text reaches a terminal (the title escape is written only then)
+};
+
+struct Console {
+    ConsoleSink out; // the run's own text: banner, echo, progress, counters, ranges, messages
+    ConsoleSink err; // diagnostics beside the run's text, which leave the run's text as it is
+};
+
+// Standard output and standard error of the process.
+Console ProcessConsole();
+// A console that drops everything.
+Console NullConsole();
+
+// Writes text as it is.
+void Write(const Console &console, const char *text);
 // Writes text and one line end.
-void WriteLine(const char *text);
+void WriteLine(const Console &console, const char *text);
+// Writes the formatted text as it is (no line end beyond the ones it holds).
+void Print(const Console &console, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Flushes standard output's sink.
+void Flush(const Console &console);
+// Writes the formatted text to the diagnostics and flushes them.
+void Warn(const Console &console, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // A number in the console's E format: like printf's %.*E, but with a signed exponent of at least three digits
 // (1.000000E-006, 1.00E+002). Use the text with %s, and a field width there where the format asks for one.
@@ -12,6 +42,6 @@ struct ENumber {
 };
 ENumber FormatE(double value, int digits = 6);
 
-// Sets the title of the terminal window with the title escape, only when standard output is a terminal (a
+// Sets the title of the terminal window with the title escape, only when the console's output is a terminal (a
 // redirected output would otherwise carry the escape into the file or pipe).
-void SetConsoleTitle(const char *title);
+void SetConsoleTitle(const Console &console, const char *title);

@@ -1,15 +1,9 @@
 #include "app/parameter_file.h"
 
-#include "app/console.h"
-#include "sim/integrator.h"
-#include "sim/model.h"
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-
-RunParameters Params;
 
 // The file holds thirty values: BegRange, NumPoints, DeltaSolve, Precision, k[0..17], c[0..7].
 enum {
@@ -68,61 +62,62 @@ static void ConvertInteger(const char *line, int *value) {
 // Every other value is a "%le" number; a line without one leaves the value as it was, which is zero.
 static void ConvertDouble(const char *line, double *value) { std::sscanf(line, "%le", value); }
 
-static double *DoubleValue(int index) {
+static double *DoubleValue(RunParameters &p, int index) {
     switch (index) {
-    case 0: return &Params.BegRange;
-    case 2: return &Params.DeltaSolve;
-    case PrecisionIndex: return &Params.Precision;
+    case 0: return &p.BegRange;
+    case 2: return &p.DeltaSolve;
+    case PrecisionIndex: return &p.Precision;
     }
-    if (index < FirstConcentrationIndex) return &Params.k[index - FirstRateIndex];
-    return &Params.c[index - FirstConcentrationIndex];
+    if (index < FirstConcentrationIndex) return &p.k[index - FirstRateIndex];
+    return &p.c[index - FirstConcentrationIndex];
 }
 
 // ------------------------------------------------------------------------------------------------------------
 // Echo
 // ------------------------------------------------------------------------------------------------------------
 
-static void EchoRunValues() {
-    std::printf("BegRange = %5.0f, NumPoints = %6d, DeltaSolve = %2.2f, Precision = %9s\n", Params.BegRange,
-                Params.NumPoints, Params.DeltaSolve, FormatE(Params.Precision, 2).text);
+static void EchoRunValues(const RunParameters &p, const Console &console) {
+    Print(console, "BegRange = %5.0f, NumPoints = %6d, DeltaSolve = %2.2f, Precision = %9s\n", p.BegRange,
+          p.NumPoints, p.DeltaSolve, FormatE(p.Precision, 2).text);
 }
 
 // k[0..7] beside k[8..15] with the concentrations in the third column, then k[16] and k[17] alone.
-static void EchoConstantsAndConcentrations() {
+static void EchoConstantsAndConcentrations(const RunParameters &p, const Console &console) {
     for (int j = 0; j < 8; j++)
-        std::printf("k[%2d] = %s    k[%2d] = %s    c[%2d] = %s\n", j, FormatE(Params.k[j]).text, j + 8,
-                    FormatE(Params.k[j + 8]).text, j, FormatE(Params.c[j]).text);
-    for (int j = 16; j < NumRateConstants; j++) std::printf("k[%2d] = %s\n", j, FormatE(Params.k[j]).text);
+        Print(console, "k[%2d] = %s    k[%2d] = %s    c[%2d] = %s\n", j, FormatE(p.k[j]).text, j + 8,
+              FormatE(p.k[j + 8]).text, j, FormatE(p.c[j]).text);
+    for (int j = 16; j < NumRateConstants; j++) Print(console, "k[%2d] = %s\n", j, FormatE(p.k[j]).text);
 }
 
 // ------------------------------------------------------------------------------------------------------------
-// Reading the file and handing it to the simulation
+// Reading the file
 // ------------------------------------------------------------------------------------------------------------
 
-int ReadParameterFile(FILE *file, const char *name) {
+ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console) {
+    ParameterFile read = {ParameterFileOutcome::Read, {}};
+    RunParameters &p = read.parameters;
     for (int index = 0; index < NumValues; index++) {
         char line[LineBufferSize];
         if (!ReadValueLine(file, line)) {
             // The values not in the file are not invented: the run stops before anything uses them. A read
             // error (the name of a folder, say) is told apart from a file that is simply too short.
-            if (std::ferror(file)) std::printf("Error reading file '%s' #%d\n", name, errno);
-            else std::printf("Error reading file '%s': it ends after %d of %d values\n", name, index, NumValues);
+            if (std::ferror(file)) {
+                Print(console, "Error reading file '%s' #%d\n", name, errno);
+                read.outcome = ParameterFileOutcome::ReadFailed;
+            } else {
+                Print(console, "Error reading file '%s': it ends after %d of %d values\n", name, index, NumValues);
+                read.outcome = ParameterFileOutcome::EndedEarly;
+            }
             std::fclose(file);
-            return ParameterFileShort;
+            return read;
         }
-        if (index == 1) ConvertInteger(line, &Params.NumPoints);
-        else ConvertDouble(line, DoubleValue(index));
-        if (index == PrecisionIndex) {
-            Integrator.Tolerance = Params.Precision;
-            EchoRunValues(); // before the first rate constant is read
-        }
+        if (index == 1) ConvertInteger(line, &p.NumPoints);
+        else ConvertDouble(line, DoubleValue(p, index));
+        if (index == PrecisionIndex) EchoRunValues(p, console); // before the first rate constant is read
     }
-    EchoConstantsAndConcentrations();
+    EchoConstantsAndConcentrations(p, console);
     std::fclose(file);
-
-    for (int i = 0; i < NumRateConstants; i++) Constants.k[i] = Params.k[i];
-    for (int i = 0; i < NumSpecies; i++) State.y[i] = Params.c[i];
-    return ParameterFileRead;
+    return read;
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -135,37 +130,39 @@ int ReadParameterFile(FILE *file, const char *name) {
 // An interval that is not a finite number would keep the integrator stepping towards a time it never reaches; a
 // negative one would be covered by one backward step without error control, since the integrator only goes
 // forward in time.
-static int RefuseUnusableInterval(const char *name, double interval) {
+static bool RefuseUnusableInterval(const char *name, double interval, const Console &console) {
     if (!std::isfinite(interval)) {
-        std::printf("%s = %s is not a finite number: the run would never end\n", name, FormatE(interval).text);
-        return 1;
+        Print(console, "%s = %s is not a finite number: the run would never end\n", name, FormatE(interval).text);
+        return true;
     }
     if (interval < 0.0) {
-        std::printf("%s = %s is negative: the integrator only steps forward in time\n", name, FormatE(interval).text);
-        return 1;
+        Print(console, "%s = %s is negative: the integrator only steps forward in time\n", name,
+              FormatE(interval).text);
+        return true;
     }
-    return 0;
+    return false;
 }
 
-int CheckRunParameters() {
-    if (RefuseUnusableInterval("BegRange", Params.BegRange) || RefuseUnusableInterval("DeltaSolve", Params.DeltaSolve))
-        return 1;
-    if (!(std::isfinite(Params.Precision) && Params.Precision > 0.0)) {
-        std::printf("Precision = %s is not a finite positive number: the integrator cannot work with it\n",
-                    FormatE(Params.Precision).text);
-        return 1;
+RunCheck CheckRunParameters(const RunParameters &p, const Console &console) {
+    if (RefuseUnusableInterval("BegRange", p.BegRange, console) ||
+        RefuseUnusableInterval("DeltaSolve", p.DeltaSolve, console))
+        return RunCheck::Refused;
+    if (!(std::isfinite(p.Precision) && p.Precision > 0.0)) {
+        Print(console, "Precision = %s is not a finite positive number: the integrator cannot work with it\n",
+              FormatE(p.Precision).text);
+        return RunCheck::Refused;
     }
-    if (Params.NumPoints < 1 || Params.NumPoints > MaxNumPoints) {
-        std::printf("NumPoints = %d is outside the supported range 1 to %d\n", Params.NumPoints, MaxNumPoints);
-        return 1;
+    if (p.NumPoints < 1 || p.NumPoints > MaxNumPoints) {
+        Print(console, "NumPoints = %d is outside the supported range 1 to %d\n", p.NumPoints, MaxNumPoints);
+        return RunCheck::Refused;
     }
     // The sampling run counts its end time in a 32-bit integer. The transient ends within 1e-12 of BegRange, so an
     // end time below MaxEndTime here stays within that integer there.
-    double endTime = Params.DeltaSolve * Params.NumPoints + Params.BegRange;
+    double endTime = p.DeltaSolve * p.NumPoints + p.BegRange;
     if (!(endTime < static_cast<double>(MaxEndTime))) {
-        std::printf("The run would end at t = %s, beyond the largest end time %d\n", FormatE(endTime).text,
-                    MaxEndTime);
-        return 1;
+        Print(console, "The run would end at t = %s, beyond the largest end time %d\n", FormatE(endTime).text,
+              MaxEndTime);
+        return RunCheck::Refused;
     }
-    return 0;
+    return RunCheck::Usable;
 }

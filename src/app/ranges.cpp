@@ -1,10 +1,6 @@
 #include "app/ranges.h"
 
 #include <cmath>
-#include <cstdio>
-
-#include "app/console.h"
-#include "app/point_buffer.h"
 
 // A coordinate range below this counts as no range: the trajectory has fallen onto a fixed point.
 static const double RangeThreshold = 1e-10;
@@ -16,46 +12,48 @@ static const double CubeOffset = -0.5;
 static const int FieldLabel[4] = {1, 5, 6, 8};
 
 // Record 0 is the start also when PointCount is 0 or 1, so a run of fewer than two counted records has no range.
-int FindRanges(SampleRanges *ranges) {
-    WriteLine("Search Max&Min");
-    const PointRecord *records = Points.PointBuffer;
-    for (int f = 0; f < 4; f++) ranges->min[f] = ranges->max[f] = records[0].v[f];
-    for (int i = 1; i < Points.PointCount; i++) {
+// The attracting-point message of a refusal is the caller's.
+RangeSearch FindRanges(const PointSet &points, const Console &console) {
+    WriteLine(console, "Search Max&Min");
+    RangeSearch search = {RangeOutcome::OnlyAttractingPoint, {}};
+    SampleRanges &r = search.ranges;
+    const PointRecord *records = points.PointBuffer.get();
+    for (int f = 0; f < 4; f++) r.min[f] = r.max[f] = records[0].v[f];
+    for (int i = 1; i < points.PointCount; i++) {
         for (int f = 0; f < 4; f++) {
             double value = records[i].v[f];
-            if (value > ranges->max[f])
-                ranges->max[f] = value;
-            else if (value < ranges->min[f])
-                ranges->min[f] = value;
+            if (value > r.max[f])
+                r.max[f] = value;
+            else if (value < r.min[f])
+                r.min[f] = value;
         }
     }
     for (int f = 0; f < 4; f++)
-        std::printf("Min[%d]=%s Max[%d]=%s\n", FieldLabel[f], FormatE(ranges->min[f]).text, FieldLabel[f],
-                    FormatE(ranges->max[f]).text);
+        Print(console, "Min[%d]=%s Max[%d]=%s\n", FieldLabel[f], FormatE(r.min[f]).text, FieldLabel[f],
+              FormatE(r.max[f]).text);
 
     for (int f = 0; f < 3; f++)
-        if (std::fabs(ranges->max[f] - ranges->min[f]) >= RangeThreshold) return 0;
-    WriteLine("I am sorry, you have only the attracting point.");
-    return 1;
+        if (std::fabs(r.max[f] - r.min[f]) >= RangeThreshold) search.outcome = RangeOutcome::Found;
+    return search;
 }
 
 // A field without range (a coordinate that is constant while another one varies, or a constant colour) would
 // divide by zero; its values go to the middle of their interval instead: 0 for a coordinate, 0.5 for the colour.
-static void StretchField(int f, double min, double max, double offset) {
-    PointRecord *records = Points.PointBuffer;
+static void StretchField(PointSet &points, int f, double min, double max, double offset) {
+    PointRecord *records = points.PointBuffer.get();
     if (max - min == 0.0) {
         float centre = static_cast<float>(CubeEdge * 0.5 + offset);
-        for (int i = 0; i < Points.PointCount; i++) records[i].v[f] = centre;
+        for (int i = 0; i < points.PointCount; i++) records[i].v[f] = centre;
         return;
     }
     double factor = CubeEdge / (max - min);
-    for (int i = 0; i < Points.PointCount; i++)
+    for (int i = 0; i < points.PointCount; i++)
         records[i].v[f] = static_cast<float>((records[i].v[f] - min) * factor + offset);
 }
 
 // Coordinates onto [-0.5, 0.5], the colour onto [0, 1]; records from PointCount on are left as they are.
-void StretchPoints(const SampleRanges *ranges) {
-    WriteLine("Stretching");
-    for (int f = 0; f < 3; f++) StretchField(f, ranges->min[f], ranges->max[f], CubeOffset);
-    StretchField(3, ranges->min[3], ranges->max[3], 0.0);
+void StretchPoints(PointSet &points, const SampleRanges &ranges, const Console &console) {
+    WriteLine(console, "Stretching");
+    for (int f = 0; f < 3; f++) StretchField(points, f, ranges.min[f], ranges.max[f], CubeOffset);
+    StretchField(points, 3, ranges.min[3], ranges.max[3], 0.0);
 }

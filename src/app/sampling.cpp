@@ -3,13 +3,6 @@
 #include <time.h>
 
 #include <cstdint>
-#include <cstdio>
-
-#include "app/console.h"
-#include "app/parameter_file.h"
-#include "app/point_buffer.h"
-#include "sim/integrator.h"
-#include "sim/solver_stats.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and conversions
@@ -39,85 +32,93 @@ static double PercentReached(double time, int sampleTarget) {
 // ---------------------------------------------------------------------------------------------------------------
 
 // Why the integrator gave up, as the end of the failure line.
-static const char *FailureReason(int status) {
+static const char *FailureReason(IntegratorStatus status) {
     switch (status) {
-    case IntegratorSingular: return "the iteration matrix stays singular";
-    case IntegratorStepTooSmall: return "the step stays at its smallest size without meeting the tolerance";
-    case IntegratorBadTolerance: return "the tolerance is not a finite positive number";
+    case IntegratorStatus::Singular: return "the iteration matrix stays singular";
+    case IntegratorStatus::StepTooSmall: return "the step stays at its smallest size without meeting the tolerance";
+    case IntegratorStatus::BadTolerance: return "the tolerance is not a finite positive number";
     default: return "the integrator stopped";
     }
 }
 
 // Advances the state by interval. When the integrator gives up, ends the console line in progress and writes one
-// line that says where and why; returns nonzero then.
-static int AdvanceOrReport(double interval) {
-    int status = AdvanceBy(interval);
-    if (status == IntegratorOk) return 0;
-    std::printf("\n");
-    ENumber time = FormatE(Integrator.Time);
-    if (status == IntegratorNotFinite)
-        std::printf("Integration failed at t = %s: concentration c[%d] is no longer a finite number\n", time.text,
-                    Integrator.FailedVariable);
+// line that says where and why; returns false then.
+static bool AdvanceOrReport(Solver &solver, double interval, const Console &console) {
+    const IntegratorStatus status = AdvanceBy(solver, interval);
+    if (status == IntegratorStatus::Ok) return true;
+    Write(console, "\n");
+    const ENumber time = FormatE(solver.Integrator.Time);
+    if (status == IntegratorStatus::NotFinite)
+        Print(console, "Integration failed at t = %s: concentration c[%d] is no longer a finite number\n", time.text,
+              solver.Integrator.FailedVariable);
     else
-        std::printf("Integration failed at t = %s: %s\n", time.text, FailureReason(status));
-    std::fflush(stdout);
-    return 1;
+        Print(console, "Integration failed at t = %s: %s\n", time.text, FailureReason(status));
+    Flush(console);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // The run
 // ---------------------------------------------------------------------------------------------------------------
 
-// Record i of the trajectory: y[0], y[4] and y[5] are the coordinates of the portrait, y[7] its colour.
-static void StoreSample(PointRecord *record) {
-    record->v[0] = static_cast<float>(State.y[0]);
-    record->v[1] = static_cast<float>(State.y[4]);
-    record->v[2] = static_cast<float>(State.y[5]);
-    record->v[3] = static_cast<float>(State.y[7]);
+void StartSimulation(Solver &solver, const RunParameters &parameters) {
+    solver = {};
+    for (int i = 0; i < NumRateConstants; i++) solver.Constants.k[i] = parameters.k[i];
+    for (int i = 0; i < NumSpecies; i++) solver.State.y[i] = parameters.c[i];
+    solver.Integrator.Tolerance = parameters.Precision;
 }
 
-static void WriteCounters() {
-    std::printf("Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", Stats.Funs, Stats.Jacs, Stats.LUm,
-                Stats.Slt, Stats.Steps);
+// Record i of the trajectory: y[0], y[4] and y[5] are the coordinates of the portrait, y[7] its colour.
+static void StoreSample(const StateVector &state, PointRecord &record) {
+    record.v[0] = static_cast<float>(state.y[0]);
+    record.v[1] = static_cast<float>(state.y[4]);
+    record.v[2] = static_cast<float>(state.y[5]);
+    record.v[3] = static_cast<float>(state.y[7]);
+}
+
+static void WriteCounters(const SolverStats &stats, const Console &console) {
+    Print(console, "Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", stats.Funs, stats.Jacs, stats.LUm,
+          stats.Slt, stats.Steps);
 }
 
 // The transient settles the trajectory on its attractor; then NumPoints samples are stored DeltaSolve apart. The
-// last sample is stored but not counted, so the result is NumPoints - 1 (also left in Points.PointCount).
-// NumPoints has been checked to lie in 1..134217727, so NumPoints * 16 fits the 32-bit byte count.
-int RunSampling() {
-    std::printf("Calculate begining range: %10.2f", Params.BegRange);
-    std::fflush(stdout);
+// last sample is stored but not counted. NumPoints has been checked to lie in 1..134217727, so NumPoints * 16 fits
+// the 32-bit byte count.
+SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
+                            const Console &console) {
+    Print(console, "Calculate begining range: %10.2f", parameters.BegRange);
+    Flush(console);
     double transientStart = ElapsedSeconds();
-    if (AdvanceOrReport(Params.BegRange) != 0) return SamplingIntegrationFailed;
+    if (!AdvanceOrReport(solver, parameters.BegRange, console)) return SamplingOutcome::IntegrationFailed;
     double transientEnd = ElapsedSeconds();
 
-    std::printf("\n");
-    for (int i = 0; i < NumSpecies; i++) std::printf("c[%2d] = %s\n", i, FormatE(State.y[i]).text);
+    Write(console, "\n");
+    for (int i = 0; i < NumSpecies; i++) Print(console, "c[%2d] = %s\n", i, FormatE(solver.State.y[i]).text);
 
-    int numPoints = Params.NumPoints;
-    std::printf("Allocate %d bytes memory for %d points\n", numPoints * static_cast<int>(sizeof(PointRecord)),
-                numPoints);
-    if (ObtainPointBuffer(numPoints) != 0) return SamplingNoMemory;
+    int numPoints = parameters.NumPoints;
+    Print(console, "Allocate %d bytes memory for %d points\n", numPoints * static_cast<int>(sizeof(PointRecord)),
+          numPoints);
+    if (!ObtainPointBuffer(points, numPoints)) return SamplingOutcome::NoMemory;
 
     // Below 2^31 - 1 by the run check, so the conversion (toward zero) is defined.
-    int sampleTarget = static_cast<int>(Params.DeltaSolve * numPoints + Integrator.Time);
-    std::printf("Calculate until %d \n", sampleTarget);
+    int sampleTarget = static_cast<int>(parameters.DeltaSolve * numPoints + solver.Integrator.Time);
+    Print(console, "Calculate until %d \n", sampleTarget);
 
     double samplingStart = ElapsedSeconds();
-    PointRecord *records = Points.PointBuffer;
+    PointRecord *records = points.PointBuffer.get();
     for (int i = 0; i < numPoints; i++) {
-        StoreSample(&records[i]);
+        StoreSample(solver.State, records[i]);
         if (i % 1000 == 0) {
-            std::printf("\r %6.2f %%", PercentReached(Integrator.Time, sampleTarget));
-            std::fflush(stdout);
+            Print(console, "\r %6.2f %%", PercentReached(solver.Integrator.Time, sampleTarget));
+            Flush(console);
         }
-        if (AdvanceOrReport(Params.DeltaSolve) != 0) return SamplingIntegrationFailed;
+        if (!AdvanceOrReport(solver, parameters.DeltaSolve, console)) return SamplingOutcome::IntegrationFailed;
     }
     double samplingEnd = ElapsedSeconds();
 
-    std::printf("\nCalculation complete, elapsed time: %10.3f and %10.3f seconds\n", transientEnd - transientStart,
-                samplingEnd - samplingStart);
-    WriteCounters();
-    Points.PointCount = numPoints - 1;
-    return Points.PointCount;
+    Print(console, "\nCalculation complete, elapsed time: %10.3f and %10.3f seconds\n", transientEnd - transientStart,
+          samplingEnd - samplingStart);
+    WriteCounters(solver.Stats, console);
+    points.PointCount = numPoints - 1;
+    return SamplingOutcome::Done;
 }

@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-#include "sim/lu.h"
-#include "sim/solver_stats.h"
-
-IntegratorState Integrator;
-
 // ============================================================================================================
 // Constants
 // ============================================================================================================
@@ -48,7 +43,7 @@ static const double EndTolerance = 1e-12;     // AdvanceBy ends when |Time - Tar
 // The first three never change a step that would also end without them; the last two end a run that could not
 // give a usable result.
 //  - The zero-pivot retries stop after MaxSingularShrinks shrinks by SingularFactor (0.8^200 = 4e-20 takes even
-//    MaxStep far below MinStep); the step then fails with IntegratorSingular. A is singular only where
+//    MaxStep far below MinStep); the step then fails with Singular. A is singular only where
 //    1/(h*Gamma) is an eigenvalue of J, at no more than eight step sizes, so with a finite Jacobian the first
 //    shrink or two always succeed; the bound is for entries that are not finite.
 //  - The reduction search after a rejection also stops once its step has reached MinStep: from there the
@@ -57,52 +52,36 @@ static const double EndTolerance = 1e-12;     // AdvanceBy ends when |Time - Tar
 //    not a number is taken as MinStep.
 //  - The growth search also stops at GrowthCeiling: any proposal from there on exceeds twice every possible
 //    step and MaxStep, so it ends as MaxStep with a new Jacobian, as the unbounded search would.
-//  - A proposed state that is not finite is not accepted: the step fails with IntegratorNotFinite and names
+//  - A proposed state that is not finite is not accepted: the step fails with NotFinite and names
 //    the first such variable; y and Time stay those of the last accepted state. An initial state that is not
 //    finite is refused by the first step the same way. Checking the eight values costs next to nothing.
 //  - A step at MinStep is taken without error test. When its error exceeds the limit, the next step is MinStep
 //    again, and the run would crawl on at 1e-12 time units per step; after MaxForcedSteps such steps in a row
-//    (1e-9 time units) the step fails with IntegratorStepTooSmall.
+//    (1e-9 time units) the step fails with StepTooSmall.
 // A Tolerance that is not a finite positive number would leave the error test without meaning (and the searches
-// above without end), so IntegratorStep refuses it with IntegratorBadTolerance before it touches anything.
+// above without end), so IntegratorStep refuses it with BadTolerance before it touches anything.
 static const int MaxSingularShrinks = 200;
 static const double GrowthCeiling = 4.0 * MaxStep;
 static const int MaxForcedSteps = 1000;
 
 // ============================================================================================================
-// Working vectors of one attempt, formed anew in every attempt
-// ============================================================================================================
-
-struct StepWork {
-    double K1[NumSpecies], K2[NumSpecies], K3[NumSpecies], K4[NumSpecies]; // stage vectors
-    double Y2[NumSpecies], Y3[NumSpecies];                                 // stage points
-    double F2[NumSpecies], F3[NumSpecies];                                 // f(Y2), f(Y3)
-    double Yn[NumSpecies];                                                 // candidate solution
-    double E[NumSpecies];                                                  // error vector
-    double Rho;      // raw error measure of the attempt
-    double Epsilon;  // the measure the accepted step passed with (raw or filtered)
-    double Filtered; // filtered measure of a rejected attempt
-};
-static StepWork Work;
-
-// ============================================================================================================
 // Pieces of a step
 // ============================================================================================================
 
-static void EvalCounted(const double y[NumSpecies], double f[NumSpecies]) {
-    EvalRates(y, f);
-    Stats.Funs += 1;
+static void EvalCounted(Solver &s, const double y[NumSpecies], double f[NumSpecies]) {
+    EvalRates(s.Constants, y, f);
+    s.Stats.Funs += 1;
 }
 
-static void SetWeights(const double y[NumSpecies]) {
-    for (int i = 0; i < NumSpecies; i++) Integrator.Weights[i] = 1.0 / (std::fabs(y[i]) + Integrator.Tolerance);
+static void SetWeights(IntegratorState &in, const double y[NumSpecies]) {
+    for (int i = 0; i < NumSpecies; i++) in.Weights[i] = 1.0 / (std::fabs(y[i]) + in.Tolerance);
 }
 
 // Largest weighted component; a component that is not a number never raises it.
-static double WeightedMax(const double e[NumSpecies]) {
+static double WeightedMax(const IntegratorState &in, const double e[NumSpecies]) {
     double m = 0.0;
     for (int i = 0; i < NumSpecies; i++) {
-        const double w = std::fabs(e[i]) * Integrator.Weights[i];
+        const double w = std::fabs(e[i]) * in.Weights[i];
         if (w > m) m = w;
     }
     return m;
@@ -115,206 +94,215 @@ static int FirstNotFinite(const double y[NumSpecies]) {
     return -1;
 }
 
-static bool ToleranceUsable() { return Integrator.Tolerance > 0.0 && std::isfinite(Integrator.Tolerance); }
+static bool ToleranceUsable(const IntegratorState &in) { return in.Tolerance > 0.0 && std::isfinite(in.Tolerance); }
 
-// First step of the process: rates and weights of the initial state. An initial state that is not finite is
+// First step of a simulation: rates and weights of the initial state. An initial state that is not finite is
 // refused here, so the failure names the concentration that was given, not one it spread to.
-static int StartIntegration() {
-    const int bad = FirstNotFinite(State.y);
+static IntegratorStatus StartIntegration(Solver &s) {
+    IntegratorState &in = s.Integrator;
+    const int bad = FirstNotFinite(s.State.y);
     if (bad >= 0) {
-        Integrator.FailedVariable = bad;
-        return IntegratorNotFinite;
+        in.FailedVariable = bad;
+        return IntegratorStatus::NotFinite;
     }
-    Integrator.Started = true;
-    EvalCounted(State.y, Integrator.Rates);
-    SetWeights(State.y);
-    Integrator.StepsSinceJacobian = 0;
-    Integrator.JacobianStale = true;
-    Integrator.ErrorLimit = Integrator.Tolerance + Integrator.Tolerance;
-    return IntegratorOk;
+    in.Started = true;
+    EvalCounted(s, s.State.y, in.Rates);
+    SetWeights(in, s.State.y);
+    in.StepsSinceJacobian = 0;
+    in.JacobianStale = true;
+    in.ErrorLimit = in.Tolerance + in.Tolerance;
+    return IntegratorStatus::Ok;
 }
 
 // Never step past the end of the interval. A shortening that changes h by more than FitTolerance needs a new
 // matrix; a smaller one keeps the old factors.
-static void FitToInterval() {
-    Integrator.Remaining = Integrator.TargetTime - Integrator.Time;
-    if (!(Integrator.Remaining >= Integrator.StepSize)) {
-        const double old = Integrator.StepSize;
-        Integrator.StepSize = Integrator.Remaining;
-        if (std::fabs(old - Integrator.StepSize) > FitTolerance) Integrator.JacobianStale = true;
+static void FitToInterval(IntegratorState &in) {
+    in.Remaining = in.TargetTime - in.Time;
+    if (!(in.Remaining >= in.StepSize)) {
+        const double old = in.StepSize;
+        in.StepSize = in.Remaining;
+        if (std::fabs(old - in.StepSize) > FitTolerance) in.JacobianStale = true;
     }
 }
 
-static void RefreshJacobian() {
-    ComputeJacobian();
-    Integrator.StepsSinceJacobian = 0;
+static void RefreshJacobian(Solver &s) {
+    ComputeJacobian(s);
+    s.Integrator.StepsSinceJacobian = 0;
 }
 
 // Builds and factors A = I - (h*Gamma)*J, shrinking h while the matrix is singular. False when it stayed
 // singular; the matrix then holds nothing usable, so the next step starts with a new Jacobian.
-static bool FactorIterationMatrix() {
+static bool FactorIterationMatrix(Solver &s) {
+    IntegratorState &in = s.Integrator;
     for (int shrinks = 0;; shrinks++) {
-        BuildIterationMatrix(Integrator.StepSize * Gamma);
-        const int stage = FactorLU();
-        Integrator.JacobianStale = false;
+        BuildIterationMatrix(s.Linear, in.Jacobian, in.StepSize * Gamma);
+        const int stage = FactorLU(s.Linear, s.Stats);
+        in.JacobianStale = false;
         if (stage == 0) return true;
         if (shrinks == MaxSingularShrinks) {
-            Integrator.JacobianStale = true;
+            in.JacobianStale = true;
             return false;
         }
-        Integrator.StepSize = Integrator.StepSize * SingularFactor;
+        in.StepSize = in.StepSize * SingularFactor;
     }
 }
 
 // Four stages, two new evaluations of f, four solves; forms the candidate Yn, the error vector E and the raw
 // error measure.
-static void AttemptStep() {
-    const double h = Integrator.StepSize;
-    const double *y = State.y;
-    StepWork &s = Work;
+static void AttemptStep(Solver &s) {
+    const double h = s.Integrator.StepSize;
+    const double *y = s.State.y;
+    StepWork &w = s.Work;
 
-    for (int i = 0; i < NumSpecies; i++) s.K1[i] = Integrator.Rates[i];
-    SolveLU(s.K1);
+    for (int i = 0; i < NumSpecies; i++) w.K1[i] = s.Integrator.Rates[i];
+    SolveLU(s.Linear, s.Stats, w.K1);
 
-    for (int i = 0; i < NumSpecies; i++) s.Y2[i] = s.K1[i] * (h * A21) + y[i];
-    EvalCounted(s.Y2, s.F2);
-    for (int i = 0; i < NumSpecies; i++) s.K2[i] = s.F2[i] + s.K1[i] * C21;
-    SolveLU(s.K2);
+    for (int i = 0; i < NumSpecies; i++) w.Y2[i] = w.K1[i] * (h * A21) + y[i];
+    EvalCounted(s, w.Y2, w.F2);
+    for (int i = 0; i < NumSpecies; i++) w.K2[i] = w.F2[i] + w.K1[i] * C21;
+    SolveLU(s.Linear, s.Stats, w.K2);
 
-    for (int i = 0; i < NumSpecies; i++) s.Y3[i] = s.K2[i] * (A32 * h) + (s.K1[i] * (A31 * h) + y[i]);
-    EvalCounted(s.Y3, s.F3);
-    for (int i = 0; i < NumSpecies; i++) s.K3[i] = (s.K1[i] * C31 + s.F3[i]) + s.K2[i] * C32;
-    SolveLU(s.K3);
+    for (int i = 0; i < NumSpecies; i++) w.Y3[i] = w.K2[i] * (A32 * h) + (w.K1[i] * (A31 * h) + y[i]);
+    EvalCounted(s, w.Y3, w.F3);
+    for (int i = 0; i < NumSpecies; i++) w.K3[i] = (w.K1[i] * C31 + w.F3[i]) + w.K2[i] * C32;
+    SolveLU(s.Linear, s.Stats, w.K3);
 
-    for (int i = 0; i < NumSpecies; i++) s.K4[i] = (s.K1[i] * C41 + s.K3[i]) + s.K2[i] * C42;
-    SolveLU(s.K4);
+    for (int i = 0; i < NumSpecies; i++) w.K4[i] = (w.K1[i] * C41 + w.K3[i]) + w.K2[i] * C42;
+    SolveLU(s.Linear, s.Stats, w.K4);
 
     for (int i = 0; i < NumSpecies; i++) {
-        s.Yn[i] = (((s.K1[i] * (B1 * h) + y[i]) + s.K2[i] * (B2 * h)) + s.K3[i] * (B3 * h)) + s.K4[i] * (B4 * h);
-        s.E[i] = ((s.K1[i] * E1 + s.K2[i] * E2) + s.K4[i]) - s.K3[i];
+        w.Yn[i] = (((w.K1[i] * (B1 * h) + y[i]) + w.K2[i] * (B2 * h)) + w.K3[i] * (B3 * h)) + w.K4[i] * (B4 * h);
+        w.E[i] = ((w.K1[i] * E1 + w.K2[i] * E2) + w.K4[i]) - w.K3[i];
     }
-    s.Rho = WeightedMax(s.E) * h;
+    w.Rho = WeightedMax(s.Integrator, w.E) * h;
 }
 
 // The weights are those of the step's start. Before a rejection the error is filtered through A^-1, which
 // damps the stiff components that the raw measure overrates.
-static bool PassesErrorTest() {
-    const double h = Integrator.StepSize;
-    if (h <= MinStep || Work.Rho <= Integrator.ErrorLimit) {
-        Work.Epsilon = Work.Rho;
+static bool PassesErrorTest(Solver &s) {
+    const IntegratorState &in = s.Integrator;
+    StepWork &w = s.Work;
+    const double h = in.StepSize;
+    if (h <= MinStep || w.Rho <= in.ErrorLimit) {
+        w.Epsilon = w.Rho;
         return true;
     }
-    SolveLU(Work.E);
-    Work.Filtered = WeightedMax(Work.E) * h;
-    if (Work.Filtered < Integrator.ErrorLimit) {
-        Work.Epsilon = Work.Filtered;
+    SolveLU(s.Linear, s.Stats, w.E);
+    w.Filtered = WeightedMax(in, w.E) * h;
+    if (w.Filtered < in.ErrorLimit) {
+        w.Epsilon = w.Filtered;
         return true;
     }
     return false;
 }
 
 // Shrinks h until the error measure, scaled as h^3, falls below the limit, then one reduction more.
-static void ReduceStepSize() {
-    double q = Work.Filtered;
-    double g = Integrator.StepSize;
+static void ReduceStepSize(IntegratorState &in, const StepWork &w) {
+    double q = w.Filtered;
+    double g = in.StepSize;
     do {
         q = q * ReductionOnError;
         g = g * ReductionOnStep;
-    } while (!(q < Integrator.ErrorLimit) && g > MinStep);
+    } while (!(q < in.ErrorLimit) && g > MinStep);
     const double reduced = g * ReductionOnStep;
-    Integrator.StepSize = reduced >= MinStep ? reduced : MinStep;
+    in.StepSize = reduced >= MinStep ? reduced : MinStep;
 }
 
-static void AcceptStep() {
-    SetWeights(Work.Yn);
-    for (int i = 0; i < NumSpecies; i++) State.y[i] = Work.Yn[i];
-    EvalCounted(State.y, Integrator.Rates);
-    Integrator.Time = Integrator.Time + Integrator.StepSize;
-    Stats.Steps += 1;
-    Integrator.StepsSinceJacobian += 1;
+static void AcceptStep(Solver &s) {
+    IntegratorState &in = s.Integrator;
+    SetWeights(in, s.Work.Yn);
+    for (int i = 0; i < NumSpecies; i++) s.State.y[i] = s.Work.Yn[i];
+    EvalCounted(s, s.State.y, in.Rates);
+    in.Time = in.Time + in.StepSize;
+    s.Stats.Steps += 1;
+    in.StepsSinceJacobian += 1;
 }
 
 // Keeps h, and with it the Jacobian and the factors, unless the error allows at least twice the step, the step
 // passed only as smallest step or on the filtered measure, or the Jacobian has served its twenty steps.
-static void ChooseNextStepSize() {
-    const double h = Integrator.StepSize;
+static void ChooseNextStepSize(IntegratorState &in, const StepWork &w) {
+    const double h = in.StepSize;
     const double hc = h < MinStep ? MinStep : h;
     double p = hc;
-    if (!(Work.Rho > Integrator.ErrorLimit)) {
+    if (!(w.Rho > in.ErrorLimit)) {
         double g = hc;
-        double q = Work.Epsilon;
+        double q = w.Epsilon;
         do {
             g = g * GrowthOnStep;
             q = q * GrowthOnError;
-        } while (!(q >= Integrator.ErrorLimit || g >= Integrator.Remaining) && g < GrowthCeiling);
+        } while (!(q >= in.ErrorLimit || g >= in.Remaining) && g < GrowthCeiling);
         p = g * ReductionOnStep; // one pass less than the pass that stopped the search
-        if (p < ChangeThreshold * h && Integrator.StepsSinceJacobian < JacobianAgeLimit) return;
+        if (p < ChangeThreshold * h && in.StepsSinceJacobian < JacobianAgeLimit) return;
     }
-    Integrator.StepSize = p > MaxStep ? MaxStep : p;
-    Integrator.JacobianStale = true;
+    in.StepSize = p > MaxStep ? MaxStep : p;
+    in.JacobianStale = true;
 }
 
 // A step that passed only because it was at MinStep, while its error exceeded the limit, is forced; a run of
 // them means the tolerance cannot be met at any step size the integrator may take.
-static int CountForcedStep() {
-    const bool forced = Integrator.StepSize <= MinStep && Work.Rho > Integrator.ErrorLimit;
-    Integrator.ForcedSteps = forced ? Integrator.ForcedSteps + 1 : 0;
-    return Integrator.ForcedSteps >= MaxForcedSteps ? IntegratorStepTooSmall : IntegratorOk;
+static IntegratorStatus CountForcedStep(IntegratorState &in, const StepWork &w) {
+    const bool forced = in.StepSize <= MinStep && w.Rho > in.ErrorLimit;
+    in.ForcedSteps = forced ? in.ForcedSteps + 1 : 0;
+    return in.ForcedSteps >= MaxForcedSteps ? IntegratorStatus::StepTooSmall : IntegratorStatus::Ok;
 }
 
 // ============================================================================================================
 // Operations
 // ============================================================================================================
 
-int IntegratorStep() {
-    if (!ToleranceUsable()) return IntegratorBadTolerance;
-    if (!Integrator.Started) {
-        const int status = StartIntegration();
-        if (status != IntegratorOk) return status;
+IntegratorStatus IntegratorStep(Solver &s) {
+    IntegratorState &in = s.Integrator;
+    if (!ToleranceUsable(in)) return IntegratorStatus::BadTolerance;
+    if (!in.Started) {
+        const IntegratorStatus status = StartIntegration(s);
+        if (status != IntegratorStatus::Ok) return status;
     }
-    FitToInterval();
-    bool needMatrix = Integrator.JacobianStale;
-    if (needMatrix) RefreshJacobian();
+    FitToInterval(in);
+    bool needMatrix = in.JacobianStale;
+    if (needMatrix) RefreshJacobian(s);
     for (;;) {
-        if (needMatrix && !FactorIterationMatrix()) return IntegratorSingular;
-        AttemptStep();
-        if (PassesErrorTest()) break;
-        ReduceStepSize();
+        if (needMatrix && !FactorIterationMatrix(s)) return IntegratorStatus::Singular;
+        AttemptStep(s);
+        if (PassesErrorTest(s)) break;
+        ReduceStepSize(in, s.Work);
         // A Jacobian of this very state is kept; an older one is replaced at the same y.
-        if (Integrator.StepsSinceJacobian != 0) RefreshJacobian();
+        if (in.StepsSinceJacobian != 0) RefreshJacobian(s);
         needMatrix = true;
     }
-    const int bad = FirstNotFinite(Work.Yn);
+    const int bad = FirstNotFinite(s.Work.Yn);
     if (bad >= 0) {
-        Integrator.FailedVariable = bad;
-        return IntegratorNotFinite;
+        in.FailedVariable = bad;
+        return IntegratorStatus::NotFinite;
     }
-    AcceptStep();
-    const int status = CountForcedStep();
-    ChooseNextStepSize();
+    AcceptStep(s);
+    const IntegratorStatus status = CountForcedStep(in, s.Work);
+    ChooseNextStepSize(in, s.Work);
     return status;
 }
 
-void ComputeJacobian() {
+void ComputeJacobian(Solver &s) {
+    IntegratorState &in = s.Integrator;
+    double *y = s.State.y;
     double p[NumSpecies];
     for (int j = 0; j < NumSpecies; j++) {
-        const double s = State.y[j];
-        double delta = RelativeIncrement * std::fabs(s);
+        const double saved = y[j];
+        double delta = RelativeIncrement * std::fabs(saved);
         if (delta < MinIncrement) delta = MinIncrement;
-        State.y[j] = s + delta;
-        EvalCounted(State.y, p);
+        y[j] = saved + delta;
+        EvalCounted(s, y, p);
         const double r = 1.0 / delta;
-        for (int i = 0; i < NumSpecies; i++) Integrator.Jacobian[i][j] = (p[i] - Integrator.Rates[i]) * r;
-        State.y[j] = s; // the saved value, exactly
+        for (int i = 0; i < NumSpecies; i++) in.Jacobian[i][j] = (p[i] - in.Rates[i]) * r;
+        y[j] = saved; // the saved value, exactly
     }
-    Stats.Jacs += 1;
+    s.Stats.Jacs += 1;
 }
 
-int AdvanceBy(double interval) {
-    Integrator.TargetTime = Integrator.Time + interval;
+IntegratorStatus AdvanceBy(Solver &s, double interval) {
+    IntegratorState &in = s.Integrator;
+    in.TargetTime = in.Time + interval;
     do {
-        const int status = IntegratorStep();
-        if (status != IntegratorOk) return status;
-    } while (std::fabs(Integrator.Time - Integrator.TargetTime) > EndTolerance);
-    return IntegratorOk;
+        const IntegratorStatus status = IntegratorStep(s);
+        if (status != IntegratorStatus::Ok) return status;
+    } while (std::fabs(in.Time - in.TargetTime) > EndTolerance);
+    return IntegratorStatus::Ok;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The stiff integrator: a four-stage linearly implicit (Rosenbrock-type) method with a difference Jacobian,
 // a weighted error test and a step-size control that keeps one Jacobian and one factored matrix for as long as
-// it can. It advances State.y in place.
+// it can. It advances a Solver's state in place.
+#include "sim/lu.h"
 #include "sim/model.h"
+#include "sim/solver_stats.h"
 
-// Fields start at their initial values, so `Integrator = {}` gives the state of a new process.
+// The integrator's own working state. Fields start at their initial values, so `= {}` gives a new simulation.
 struct IntegratorState {
     bool Started;             // set by the first step
-    double Time;              // time of State.y
+    double Time;              // time of the state vector
     double StepSize = 0.01;   // h of the next attempt
     double TargetTime;        // end of the interval AdvanceBy is integrating
     double Remaining;         // TargetTime - Time at the start of the current step
@@ -18,29 +20,51 @@ struct IntegratorState {
     double Jacobian[NumSpecies][NumSpecies]; // row-major, J[i][j] = df[i]/dy[j]
     int StepsSinceJacobian;
     bool JacobianStale;
-    int FailedVariable;       // after IntegratorNotFinite: index 0..7 of the first y that is not finite
+    int FailedVariable;       // after IntegratorStatus::NotFinite: index 0..7 of the first y that is not finite
     int ForcedSteps;          // consecutive steps taken at MinStep although their error exceeded the limit
 };
-extern IntegratorState Integrator;
 
-// Results of IntegratorStep and AdvanceBy. On a failure nothing of the failed step is kept: State.y and
+// Working vectors of one attempt, formed anew in every attempt.
+struct StepWork {
+    double K1[NumSpecies], K2[NumSpecies], K3[NumSpecies], K4[NumSpecies]; // stage vectors
+    double Y2[NumSpecies], Y3[NumSpecies];                                 // stage points
+    double F2[NumSpecies], F3[NumSpecies];                                 // f(Y2), f(Y3)
+    double Yn[NumSpecies];                                                 // candidate solution
+    double E[NumSpecies];                                                  // error vector
+    double Rho;      // raw error measure of the attempt
+    double Epsilon;  // the measure the accepted step passed with (raw or filtered)
+    double Filtered; // filtered measure of a rejected attempt
+};
+
+// One simulation: everything the integration reads and writes. A caller owns it and may keep any number of them;
+// `Solver s = {}` and then the constants, the initial state and the tolerance give a new simulation at time 0.
+struct Solver {
+    RateConstants Constants;
+    StateVector State;
+    IntegratorState Integrator;
+    LinearSystem Linear;
+    StepWork Work;
+    SolverStats Stats;
+};
+
+// Results of IntegratorStep and AdvanceBy. On a failure nothing of the failed step is kept: the state and
 // Integrator.Time are those of the last accepted state.
-enum IntegratorStatus {
-    IntegratorOk = 0,
-    IntegratorSingular = 1,  // the iteration matrix stayed singular however far the step was reduced
-    IntegratorNotFinite = 2, // the state stopped being finite (Integrator.FailedVariable tells which)
-    IntegratorBadTolerance = 3, // Tolerance is not a finite positive number; nothing was done. The front end
-                                // refuses such a Precision before integrating, so a run never sees this.
-    IntegratorStepTooSmall = 4, // the step stayed at its smallest size without meeting the tolerance (1000 steps
-                                // in a row, 1e-9 time units): the tolerance cannot be met, and going on would
-                                // take about 1e12 steps per time unit
+enum class [[nodiscard]] IntegratorStatus {
+    Ok,
+    Singular,     // the iteration matrix stayed singular however far the step was reduced
+    NotFinite,    // the state stopped being finite (Integrator.FailedVariable tells which)
+    BadTolerance, // Tolerance is not a finite positive number; nothing was done. The front end refuses such a
+                  // Precision before integrating, so a run never sees this.
+    StepTooSmall, // the step stayed at its smallest size without meeting the tolerance (1000 steps in a row, 1e-9
+                  // time units): the tolerance cannot be met, and going on would take about 1e12 steps per time
+                  // unit
 };
 
 // One accepted step from Integrator.Time (rejected attempts happen inside).
-int IntegratorStep();
-// Forward-difference Jacobian at State.y, using Integrator.Rates as f(y).
-void ComputeJacobian();
+IntegratorStatus IntegratorStep(Solver &s);
+// Forward-difference Jacobian at the state, using Integrator.Rates as f(y).
+void ComputeJacobian(Solver &s);
 // Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
 // step that fails and returns its status. An interval that is not a number ends after one step of MinStep (no
 // distance to such a target exceeds the end tolerance); an infinite one, like any very long one, runs on.
-int AdvanceBy(double interval);
+IntegratorStatus AdvanceBy(Solver &s, double interval);

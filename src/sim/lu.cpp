@@ -2,20 +2,24 @@
 
 #include <cmath>
 
-#include "sim/integrator.h"
-#include "sim/solver_stats.h"
-
-LinearSystem Linear;
-
-// The elimination is written with rows and columns counted from 1, as a(i,j); A(i, j) maps that onto the
+// The elimination is written with rows and columns counted from 1, as a(i,j); Rows maps that onto the
 // row-major storage. PivotRows is indexed by the stage 1..7 directly (element 0 is unused).
-static inline double &A(int i, int j) { return Linear.IterationMatrix[i - 1][j - 1]; }
+namespace {
+struct Rows {
+    double (&a)[NumSpecies][NumSpecies];
+    double &operator()(int i, int j) const { return a[i - 1][j - 1]; }
+};
+struct ConstRows {
+    const double (&a)[NumSpecies][NumSpecies];
+    double operator()(int i, int j) const { return a[i - 1][j - 1]; }
+};
+} // namespace
 
-void BuildIterationMatrix(double hgamma) {
+void BuildIterationMatrix(LinearSystem &linear, const double jacobian[NumSpecies][NumSpecies], double hgamma) {
     for (int i = 0; i < NumSpecies; i++) {
-        for (int j = 0; j < NumSpecies; j++) Linear.IterationMatrix[i][j] = (-hgamma) * Integrator.Jacobian[i][j];
+        for (int j = 0; j < NumSpecies; j++) linear.IterationMatrix[i][j] = (-hgamma) * jacobian[i][j];
         // The product is formed first and the one added afterwards, so hgamma = 0 gives exactly the identity.
-        Linear.IterationMatrix[i][i] = Linear.IterationMatrix[i][i] + 1.0;
+        linear.IterationMatrix[i][i] = linear.IterationMatrix[i][i] + 1.0;
     }
 }
 
@@ -24,13 +28,14 @@ void BuildIterationMatrix(double hgamma) {
 // were computed, and SolveLU replays the interchanges stage by stage, which keeps the two consistent.
 // Entries that are not numbers are not guarded against: a NaN never wins the pivot search and is not zero, so it
 // flows into the factors and from there into the step, whose finite-state check stops the run.
-int FactorLU() {
-    Stats.LUm += 1;
+int FactorLU(LinearSystem &linear, SolverStats &stats) {
+    stats.LUm += 1;
+    const Rows A{linear.IterationMatrix};
     for (int k = 1; k <= 7; k++) {
         int m = k;
         for (int i = k + 1; i <= 8; i++)
             if (std::fabs(A(i, k)) > std::fabs(A(m, k))) m = i; // strictly larger: ties keep the topmost row
-        Linear.PivotRows[k] = m;
+        linear.PivotRows[k] = m;
         double t = A(m, k);
         if (m != k) {
             A(m, k) = A(k, k);
@@ -52,13 +57,14 @@ int FactorLU() {
     return A(8, 8) == 0.0 ? 8 : 0;
 }
 
-void SolveLU(double v[NumSpecies]) {
-    Stats.Slt += 1;
+void SolveLU(const LinearSystem &linear, SolverStats &stats, double v[NumSpecies]) {
+    stats.Slt += 1;
+    const ConstRows A{linear.IterationMatrix};
     auto b = [v](int i) -> double & { return v[i - 1]; }; // b(1..8)
 
     // Forward elimination, replaying the interchanges of FactorLU in their order.
     for (int k = 1; k <= 7; k++) {
-        const int m = Linear.PivotRows[k];
+        const int m = linear.PivotRows[k];
         const double t = b(m);
         b(m) = b(k);
         b(k) = t;

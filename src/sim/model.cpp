@@ -1,12 +1,9 @@
 #include "sim/model.h"
 
-RateConstants Constants;
-StateVector State;
-
 // Mass-action scheme of eleven rate terms. Each term is formed once and then distributed over the species it
 // changes; the sums keep the grouping below, which fixes the rounding of every component.
-void EvalRates(const double y[NumSpecies], double f[NumSpecies]) {
-    const double *k = Constants.k;
+void EvalRates(const RateConstants &constants, const double y[NumSpecies], double f[NumSpecies]) {
+    const double *k = constants.k;
 
     // k[15] is the total cerium, so k[15] - y[4] is Ce(III); k[16] is [MA] and k[17] is [BrO3-], both held fixed.
     const double w1 = k[0] * k[17] * y[0] - k[11] * y[1] * y[2];

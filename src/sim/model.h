@@ -4,19 +4,16 @@
 
 enum { NumSpecies = 8, NumRateConstants = 18 };
 
-// The eighteen rate constants k[0..17]. The parameter reader fills the one instance before the integration
-// starts; only EvalRates reads it.
+// The eighteen rate constants k[0..17], fixed for the whole of a simulation; only EvalRates reads them.
 struct RateConstants {
     double k[NumRateConstants];
 };
-extern RateConstants Constants;
 
-// The concentrations y[0..7] being integrated. The parameter reader sets them to the initial concentrations, the
-// integrator advances them in place, the sampling run reads them after every interval.
+// The concentrations y[0..7] being integrated: set to the initial concentrations, advanced in place by the
+// integrator, read by the sampling run after every interval.
 struct StateVector {
     double y[NumSpecies];
 };
-extern StateVector State;
 
-// Writes f = dy/dt at y into f[0..7]. Keeps no state and counts nothing (its callers advance Stats.Funs).
-void EvalRates(const double y[NumSpecies], double f[NumSpecies]);
+// Writes f = dy/dt at y into f[0..7]. Keeps no state and counts nothing (its callers advance Funs).
+void EvalRates(const RateConstants &constants, const double y[NumSpecies], double f[NumSpecies]);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "view/plot_export.h"
-#include "view/view_state.h"
 #include "view/viewer.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -37,82 +36,98 @@ const double PointSizeStep = 0.5;  // pixels per key press
 const double ZoomIn = 0.8333333333333334; // the double nearest to 1 / 1.2, so "1" undoes "2" to the last bit
 const double ZoomOut = 1.2;
 
-void TurnUp() { RotateView(1, 0, 0, TurnStep, View.rotation); }
-void TurnDown() { RotateView(1, 0, 0, -TurnStep, View.rotation); }
-void TurnLeft() { RotateView(0, 1, 0, TurnStep, View.rotation); }
-void TurnRight() { RotateView(0, 1, 0, -TurnStep, View.rotation); }
-void TurnClockwise() { RotateView(0, 0, 1, TurnStep, View.rotation); }
-void TurnAnticlockwise() { RotateView(0, 0, 1, -TurnStep, View.rotation); }
+void TurnUp(Viewer &v) { RotateView(1, 0, 0, TurnStep, v.View.rotation); }
+void TurnDown(Viewer &v) { RotateView(1, 0, 0, -TurnStep, v.View.rotation); }
+void TurnLeft(Viewer &v) { RotateView(0, 1, 0, TurnStep, v.View.rotation); }
+void TurnRight(Viewer &v) { RotateView(0, 1, 0, -TurnStep, v.View.rotation); }
+void TurnClockwise(Viewer &v) { RotateView(0, 0, 1, TurnStep, v.View.rotation); }
+void TurnAnticlockwise(Viewer &v) { RotateView(0, 0, 1, -TurnStep, v.View.rotation); }
 
-void ResetOffsets() {
-    View.offsetX = 0;
-    View.offsetY = 0;
-    View.offsetZ = 0;
+void ResetOffsets(Viewer &v) {
+    v.View.offsetX = 0;
+    v.View.offsetY = 0;
+    v.View.offsetZ = 0;
 }
 
 // The sum is formed in double and stored as a float, so steps up and down need not cancel exactly.
 void Shift(float &offset, double step) { offset = static_cast<float>(offset + step); }
-void ShiftRight() { Shift(View.offsetX, OffsetStep); }
-void ShiftLeft() { Shift(View.offsetX, -OffsetStep); }
-void ShiftUp() { Shift(View.offsetY, OffsetStep); }
-void ShiftDown() { Shift(View.offsetY, -OffsetStep); }
-void ShiftNear() { Shift(View.offsetZ, OffsetStep); }
-void ShiftFar() { Shift(View.offsetZ, -OffsetStep); }
+void ShiftRight(Viewer &v) { Shift(v.View.offsetX, OffsetStep); }
+void ShiftLeft(Viewer &v) { Shift(v.View.offsetX, -OffsetStep); }
+void ShiftUp(Viewer &v) { Shift(v.View.offsetY, OffsetStep); }
+void ShiftDown(Viewer &v) { Shift(v.View.offsetY, -OffsetStep); }
+void ShiftNear(Viewer &v) { Shift(v.View.offsetZ, OffsetStep); }
+void ShiftFar(Viewer &v) { Shift(v.View.offsetZ, -OffsetStep); }
 
-void Rescale(double factor) {
-    View.viewScale *= factor;
-    ReshapeView(View.windowWidth, View.windowHeight);
+void Rescale(ViewState &view, double factor) {
+    view.viewScale *= factor;
+    ReshapeView(view, view.windowWidth, view.windowHeight);
 }
-void ScaleIn() { Rescale(ZoomIn); }
-void ScaleOut() { Rescale(ZoomOut); }
+void ScaleIn(Viewer &v) { Rescale(v.View, ZoomIn); }
+void ScaleOut(Viewer &v) { Rescale(v.View, ZoomOut); }
 
-void ToggleProjection() {
-    View.perspective = 1 - View.perspective;
-    ReshapeView(View.windowWidth, View.windowHeight);
+void ToggleProjection(Viewer &v) {
+    v.View.perspective = 1 - v.View.perspective;
+    ReshapeView(v.View, v.View.windowWidth, v.View.windowHeight);
 }
 
-void NextDrawMode() { View.drawMode += 1; }
-void GrowPoints() { View.pointSize += PointSizeStep; }
-void ShrinkPoints() { View.pointSize += -PointSizeStep; }
+void NextDrawMode(Viewer &v) { v.View.drawMode += 1; }
+void GrowPoints(Viewer &v) { v.View.pointSize += PointSizeStep; }
+void ShrinkPoints(Viewer &v) { v.View.pointSize += -PointSizeStep; }
+
+void WritePlot(Viewer &v) { ExportPlot(v.Points, v.console); }
 
 } // namespace
 
-const KeyBinding KeyBindings[KeyBindingCount] = {
-    {KeyUp, TurnUp},          {KeyDown, TurnDown},      {KeyLeft, TurnLeft},  {KeyRight, TurnRight},
-    {KeySpace, ResetOffsets}, {'x', TurnClockwise},     {'z', TurnAnticlockwise},
-    {'1', ScaleIn},           {'2', ScaleOut},          {'3', ToggleProjection},
-    {'4', NextDrawMode},      {'v', GrowPoints},        {'c', ShrinkPoints},
-    {'d', ShiftRight},        {'a', ShiftLeft},         {'w', ShiftUp},       {'s', ShiftDown},
-    {'q', ShiftNear},         {'e', ShiftFar},          {'p', ExportPlot},
-};
 
 // ---------------------------------------------------------------------------------------------------------------
 // Mouse drag
 // ---------------------------------------------------------------------------------------------------------------
 
-int EndDrag(MouseEvent) {
-    Drag.dragging = 0;
+int EndDrag(Viewer &v, MouseEvent) {
+    v.Drag.dragging = 0;
     return 0;
 }
 
-int DragRotate(MouseEvent event) {
-    if (Drag.dragging == 0) {
-        Drag.lastX = event.x;
-        Drag.lastY = event.y;
-        Drag.dragging = 1;
+int DragRotate(Viewer &v, MouseEvent event) {
+    DragState &drag = v.Drag;
+    if (drag.dragging == 0) {
+        drag.lastX = event.x;
+        drag.lastY = event.y;
+        drag.dragging = 1;
         return 0;
     }
-    const int dx = Drag.lastX - event.x;
-    const int dy = Drag.lastY - event.y;
-    Drag.lastX = event.x;
-    Drag.lastY = event.y;
-    RotateView(0, 1, 0, dx, View.rotation);
-    RotateView(1, 0, 0, dy, View.rotation);
+    const int dx = drag.lastX - event.x;
+    const int dy = drag.lastY - event.y;
+    drag.lastX = event.x;
+    drag.lastY = event.y;
+    RotateView(0, 1, 0, dx, v.View.rotation);
+    RotateView(1, 0, 0, dy, v.View.rotation);
     return 0;
 }
 
-void RegisterInteraction() {
-    for (const KeyBinding &binding : KeyBindings) OnKey(binding.code, binding.handler);
-    OnMouse(ButtonLeft, MouseUp, EndDrag);
-    OnMouse(ButtonLeft, MouseMotion, DragRotate);
+// The keys in their order of registration. Registered one by one rather than from a table, so the
+// bindings are code and not data: the viewer keeps no state of its own.
+void RegisterInteraction(ToolkitState &toolkit) {
+    OnKey(toolkit, KeyUp, TurnUp);
+    OnKey(toolkit, KeyDown, TurnDown);
+    OnKey(toolkit, KeyLeft, TurnLeft);
+    OnKey(toolkit, KeyRight, TurnRight);
+    OnKey(toolkit, KeySpace, ResetOffsets);
+    OnKey(toolkit, 'x', TurnClockwise);
+    OnKey(toolkit, 'z', TurnAnticlockwise);
+    OnKey(toolkit, '1', ScaleIn);
+    OnKey(toolkit, '2', ScaleOut);
+    OnKey(toolkit, '3', ToggleProjection);
+    OnKey(toolkit, '4', NextDrawMode);
+    OnKey(toolkit, 'v', GrowPoints);
+    OnKey(toolkit, 'c', ShrinkPoints);
+    OnKey(toolkit, 'd', ShiftRight);
+    OnKey(toolkit, 'a', ShiftLeft);
+    OnKey(toolkit, 'w', ShiftUp);
+    OnKey(toolkit, 's', ShiftDown);
+    OnKey(toolkit, 'q', ShiftNear);
+    OnKey(toolkit, 'e', ShiftFar);
+    OnKey(toolkit, 'p', WritePlot);
+    OnMouse(toolkit, ButtonLeft, MouseUp, EndDrag);
+    OnMouse(toolkit, ButtonLeft, MouseMotion, DragRotate);
 }

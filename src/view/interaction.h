@@ -2,24 +2,16 @@
 // Turning, moving, scaling and restyling the portrait from the keyboard, and turning it by a left-button drag.
 #include "view/toolkit.h"
 
-// One key binding: the handler the key code runs.
-struct KeyBinding {
-    int code;
-    KeyHandler handler;
-};
-// The bindings in the order they are registered.
-enum { KeyBindingCount = 20 };
-extern const KeyBinding KeyBindings[KeyBindingCount];
-
 // Turns matrix (column-major 4 x 4) by degrees about the eye's x, y or z axis (exactly one flag is 1): the
 // upper-left 3 x 3 block is multiplied from the left by the right-handed rotation by -degrees about that axis.
 void RotateView(int aboutX, int aboutY, int aboutZ, double degrees, float matrix[16]);
 
 // Left button up: the next motion starts a new drag.
-int EndDrag(MouseEvent event);
+int EndDrag(Viewer &viewer, MouseEvent event);
 // Motion with the left button held: the first event of a drag records the pointer, every later one turns the
 // portrait one degree per pixel so that its near side follows the pointer.
-int DragRotate(MouseEvent event);
+int DragRotate(Viewer &viewer, MouseEvent event);
 
-// Registers the key bindings, then EndDrag for left-button up and DragRotate for left-button motion.
-void RegisterInteraction();
+// Registers the key bindings (arrows, Space, x z 1 2 3 4 v c d a w s q e p), then EndDrag for left-button up and
+// DragRotate for left-button motion.
+void RegisterInteraction(ToolkitState &toolkit);

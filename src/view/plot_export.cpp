@@ -1,13 +1,12 @@
 #include "view/plot_export.h"
 
-#include "app/console.h"
-#include "app/point_buffer.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +18,7 @@
 // was and never a truncated file under that name; the viewer carries on either way.
 //
 // The largest point file gives a million lines, so the lines are formatted by hand into one fixed buffer that goes
-// to the file in large chunks: no per-line library formatting, no allocation. (The plot is a text file; on this
+// to the file in large chunks: no per-line library formatting, and one allocation per plot, that buffer. (The plot is a text file; on this
 // system text and binary output are the same bytes, so the descriptor is written directly.)
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -61,33 +60,32 @@ struct PlotOutputState {
     int error;       // errno of the first failed write, 0 while all is well
     char text[OutputCapacity];
 };
-static PlotOutputState PlotOutput;
 
 // Writes the waiting text to the file. After a failure nothing more is written and the first error is kept.
-static void FlushOutput() {
-    const char *next = PlotOutput.text;
-    int left = PlotOutput.used;
-    while (left > 0 && PlotOutput.error == 0) {
-        ssize_t written = write(PlotOutput.file, next, left);
+static void FlushOutput(PlotOutputState &out) {
+    const char *next = out.text;
+    int left = out.used;
+    while (left > 0 && out.error == 0) {
+        ssize_t written = write(out.file, next, left);
         if (written < 0) {
-            if (errno != EINTR) PlotOutput.error = errno;
+            if (errno != EINTR) out.error = errno;
             continue;
         }
         next += written;
         left -= (int)written;
     }
-    PlotOutput.used = 0;
+    out.used = 0;
 }
 
 // Makes sure that at least LineRoom bytes are free at the end of the buffer.
-static void ReserveLine() {
-    if (PlotOutput.used > OutputCapacity - LineRoom) FlushOutput();
+static void ReserveLine(PlotOutputState &out) {
+    if (out.used > OutputCapacity - LineRoom) FlushOutput(out);
 }
 
-static void PutText(const char *text) {
+static void PutText(PlotOutputState &out, const char *text) {
     for (; *text != 0; ++text) {
-        if (PlotOutput.used == OutputCapacity) FlushOutput();
-        PlotOutput.text[PlotOutput.used++] = *text;
+        if (out.used == OutputCapacity) FlushOutput(out);
+        out.text[out.used++] = *text;
     }
 }
 
@@ -109,12 +107,12 @@ static int DecimalDigits(unsigned magnitude) {
 
 // Appends value in decimal, as %d writes it: the digits are written in pairs from the last one back, straight
 // into the buffer. The caller has reserved the room.
-static void PutInt(int value) {
-    char *out = PlotOutput.text + PlotOutput.used;
+static void PutInt(PlotOutputState &out, int value) {
+    char *digit = out.text + out.used;
     unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
-    if (value < 0) *out++ = '-';
+    if (value < 0) *digit++ = '-';
     int digits = DecimalDigits(magnitude);
-    char *end = out + digits;
+    char *end = digit + digits;
     char *next = end;
     while (magnitude >= 100) {
         unsigned pair = (magnitude % 100) * 2;
@@ -129,19 +127,19 @@ static void PutInt(int value) {
     } else {
         next[-1] = (char)('0' + magnitude);
     }
-    PlotOutput.used = (int)(end - PlotOutput.text);
+    out.used = (int)(end - out.text);
 }
 
 // Appends "PU%d %d;\n" or "PD%d %d;\n" (command "PU" or "PD") for the plotter position (x, y).
-static void PutMove(const char *command, int x, int y) {
-    ReserveLine();
-    PlotOutput.text[PlotOutput.used++] = command[0];
-    PlotOutput.text[PlotOutput.used++] = command[1];
-    PutInt(x);
-    PlotOutput.text[PlotOutput.used++] = ' ';
-    PutInt(y);
-    PlotOutput.text[PlotOutput.used++] = ';';
-    PlotOutput.text[PlotOutput.used++] = '\n';
+static void PutMove(PlotOutputState &out, const char *command, int x, int y) {
+    ReserveLine(out);
+    out.text[out.used++] = command[0];
+    out.text[out.used++] = command[1];
+    PutInt(out, x);
+    out.text[out.used++] = ' ';
+    PutInt(out, y);
+    out.text[out.used++] = ';';
+    out.text[out.used++] = '\n';
 }
 
 // 10000 * (1 - coordinate) in double precision, truncated toward zero. A value that a 32-bit integer cannot hold
@@ -157,29 +155,29 @@ static int PlotterUnits(float coordinate) {
 }
 
 // Appends the line for record index: plotter x from its second coordinate, plotter y from its first.
-static void PutRecord(const char *command, int index) {
-    const PointRecord &record = Points.PointBuffer[index];
-    PutMove(command, PlotterUnits(record.v[1]), PlotterUnits(record.v[0]));
+static void PutRecord(PlotOutputState &out, const char *command, const PointRecord &record) {
+    PutMove(out, command, PlotterUnits(record.v[1]), PlotterUnits(record.v[0]));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // The file
 // ---------------------------------------------------------------------------------------------------------------
 
-static void WritePlot() {
-    PutText(PlotHeader);
+static void WritePlot(PlotOutputState &out, const PointSet &points) {
+    PutText(out, PlotHeader);
     for (const AxisStroke &stroke : AxisStrokes) {
         char select[8];
         std::snprintf(select, sizeof select, "SP%d;\n", stroke.pen);
-        PutText(select);
-        PutMove("PU", 0, 0);
-        PutMove("PD", stroke.endX, stroke.endY);
+        PutText(out, select);
+        PutMove(out, "PU", 0, 0);
+        PutMove(out, "PD", stroke.endX, stroke.endY);
     }
-    PutText("SP1;\n");
-    PutRecord("PU", 0);
-    for (int i = 1; i < Points.PointCount; ++i) PutRecord("PD", i);
-    PutText("SP5;\nSP0;");
-    FlushOutput();
+    PutText(out, "SP1;\n");
+    const PointRecord *records = points.PointBuffer.get();
+    PutRecord(out, "PU", records[0]);
+    for (int i = 1; i < points.PointCount; ++i) PutRecord(out, "PD", records[i]);
+    PutText(out, "SP5;\nSP0;");
+    FlushOutput(out);
 }
 
 // Mode for the new file as an ordinary create would give it; mkstemp alone makes it private to the owner.
@@ -189,39 +187,43 @@ static mode_t CreationMode() {
     return 0666 & ~mask;
 }
 
-static void ReportFailure(int error) {
-    char line[80];
-    std::snprintf(line, sizeof line, "Error writing file '%s' #%d", PlotFileName, error);
-    WriteLine(line);
-    std::fflush(stdout);
+static void ReportFailure(int error, const Console &console) {
+    Print(console, "Error writing file '%s' #%d\n", PlotFileName, error);
+    Flush(console);
 }
 
 // The console lines are flushed at once: the viewer is in its event loop, and on a pipe they would otherwise wait
 // until the program ends.
-void ExportPlot() {
-    WriteLine("Creating PLT file Kinovex.PLT");
-    std::fflush(stdout);
+void ExportPlot(const PointSet &points, const Console &console) {
+    WriteLine(console, "Creating PLT file Kinovex.PLT");
+    Flush(console);
 
+    std::unique_ptr<PlotOutputState> output(new (std::nothrow) PlotOutputState);
+    if (output == nullptr) {
+        ReportFailure(ENOMEM, console);
+        return;
+    }
+    PlotOutputState &out = *output;
     char temporaryName[sizeof TemporaryPattern];
     std::memcpy(temporaryName, TemporaryPattern, sizeof TemporaryPattern);
-    PlotOutput.file = mkstemp(temporaryName);
-    if (PlotOutput.file < 0) {
-        ReportFailure(errno);
+    out.file = mkstemp(temporaryName);
+    if (out.file < 0) {
+        ReportFailure(errno, console);
         return;
     }
-    PlotOutput.used = 0;
-    PlotOutput.error = 0;
-    if (fchmod(PlotOutput.file, CreationMode()) != 0) PlotOutput.error = errno;
-    if (PlotOutput.error == 0) WritePlot();
-    if (close(PlotOutput.file) != 0 && PlotOutput.error == 0) PlotOutput.error = errno;
-    PlotOutput.file = -1;
-    if (PlotOutput.error == 0 && std::rename(temporaryName, PlotFileName) != 0) PlotOutput.error = errno;
-    if (PlotOutput.error != 0) {
+    out.used = 0;
+    out.error = 0;
+    if (fchmod(out.file, CreationMode()) != 0) out.error = errno;
+    if (out.error == 0) WritePlot(out, points);
+    if (close(out.file) != 0 && out.error == 0) out.error = errno;
+    out.file = -1;
+    if (out.error == 0 && std::rename(temporaryName, PlotFileName) != 0) out.error = errno;
+    if (out.error != 0) {
         unlink(temporaryName);
-        ReportFailure(PlotOutput.error);
+        ReportFailure(out.error, console);
         return;
     }
 
-    WriteLine("Creating PLT file Kinovex.PLT - all done");
-    std::fflush(stdout);
+    WriteLine(console, "Creating PLT file Kinovex.PLT - all done");
+    Flush(console);
 }

@@ -10,42 +10,22 @@
 #include <cstdlib>
 
 // ---------------------------------------------------------------------------------------------------------------
-// Handler tables. Fixed sizes: the viewer registers twenty key handlers and two mouse handlers; a registration
-// beyond a table's room is dropped.
+// Dispatch
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
 
-struct KeyRegistration {
-    int code;
-    KeyHandler handler;
-};
-struct MouseRegistration {
-    int button;
-    int kind;
-    MouseHandler handler;
-};
-
-struct ToolkitState {
-    KeyRegistration keys[64];
-    int keyCount;
-    MouseRegistration mice[16];
-    int mouseCount;
-    ReshapeHandler reshape;
-    DisplayHandler display;
-    int heldButtons;  // ButtonLeft | ButtonRight | ButtonMiddle of the buttons now down
-    int reshapeSeen;  // the reshape handler has been called at least once
-    int opening;      // inside OpenWindow: a fatal toolkit error jumps back to it
-    std::jmp_buf openFailed;
-};
-ToolkitState Toolkit;
+// freeglut's callbacks take no argument of the caller's, so the adapter keeps the one pointer to the state of the
+// open window.
+ToolkitState *Active = nullptr;
 
 // Runs the handlers of a key code; the window is repainted once if any ran.
 void DeliverKey(int code) {
+    ToolkitState &toolkit = *Active;
     int ran = 0;
-    for (int i = 0; i < Toolkit.keyCount; i++) {
-        if (Toolkit.keys[i].code != code) continue;
-        Toolkit.keys[i].handler();
+    for (int i = 0; i < toolkit.keyCount; i++) {
+        if (toolkit.keys[i].code != code) continue;
+        toolkit.keys[i].handler(*toolkit.viewer);
         ran = 1;
     }
     if (ran) glutPostRedisplay();
@@ -53,11 +33,12 @@ void DeliverKey(int code) {
 
 // Runs the handlers of a button and kind; returns whether any ran.
 int DeliverMouse(int button, int kind, int x, int y) {
+    ToolkitState &toolkit = *Active;
     int ran = 0;
     const MouseEvent event = {kind, x, y, button};
-    for (int i = 0; i < Toolkit.mouseCount; i++) {
-        if (Toolkit.mice[i].button != button || Toolkit.mice[i].kind != kind) continue;
-        Toolkit.mice[i].handler(event);
+    for (int i = 0; i < toolkit.mouseCount; i++) {
+        if (toolkit.mice[i].button != button || toolkit.mice[i].kind != kind) continue;
+        toolkit.mice[i].handler(*toolkit.viewer, event);
         ran = 1;
     }
     return ran;
@@ -90,9 +71,9 @@ void ButtonCallback(int glutButton, int state, int x, int y) {
     if (button == 0) return;
     const int kind = state == GLUT_DOWN ? MouseDown : MouseUp;
     if (kind == MouseDown)
-        Toolkit.heldButtons |= button;
+        Active->heldButtons |= button;
     else
-        Toolkit.heldButtons &= ~button;
+        Active->heldButtons &= ~button;
     if (DeliverMouse(button, kind, x, y)) glutPostRedisplay();
 }
 
@@ -101,13 +82,13 @@ void MotionCallback(int x, int y) {
     int ran = 0;
     const int buttons[] = {ButtonLeft, ButtonRight, ButtonMiddle};
     for (int button : buttons)
-        if (Toolkit.heldButtons & button) ran |= DeliverMouse(button, MouseMotion, x, y);
+        if (Active->heldButtons & button) ran |= DeliverMouse(button, MouseMotion, x, y);
     if (ran) glutPostRedisplay();
 }
 
 void Reshape(int width, int height) {
-    Toolkit.reshapeSeen = 1;
-    if (Toolkit.reshape) Toolkit.reshape(width, height);
+    Active->reshapeSeen = 1;
+    if (Active->reshape) Active->reshape(*Active->viewer, width, height);
 }
 
 void ReshapeCallback(int width, int height) {
@@ -117,8 +98,8 @@ void ReshapeCallback(int width, int height) {
 
 // The viewer's projection must be set before its first frame, whatever order the window's first events come in.
 void DisplayCallback() {
-    if (!Toolkit.reshapeSeen) Reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    if (Toolkit.display) Toolkit.display();
+    if (!Active->reshapeSeen) Reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    if (Active->display) Active->display(*Active->viewer);
 }
 
 void InstallCallbacks() {
@@ -134,7 +115,7 @@ void InstallCallbacks() {
 // error becomes OpenWindow's failure instead; later (the window is up) the process ends with code 2, as for a
 // viewer that cannot go on, with freeglut's message on standard error.
 void FatalToolkitError(const char *format, va_list arguments) {
-    if (Toolkit.opening) std::longjmp(Toolkit.openFailed, 1);
+    if (Active != nullptr && Active->opening) std::longjmp(Active->openFailed, 1);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
     std::exit(2);
@@ -167,13 +148,13 @@ Display *DisplayOfferingWindow() {
 }
 
 // Creates the window through freeglut; 0 when freeglut failed (its fatal errors jump back here).
-int CreateToolkitWindow(const char *title, int x, int y, int width, int height) {
-    static int argc = 1;
-    static char name[] = "kinovex";
-    static char *argv[] = {name, nullptr};
-    Toolkit.opening = 1;
-    if (setjmp(Toolkit.openFailed) != 0) {
-        Toolkit.opening = 0;
+int CreateToolkitWindow(ToolkitState &toolkit, const char *title, int x, int y, int width, int height) {
+    int argc = 1;
+    char name[] = "kinovex";
+    char *argv[] = {name, nullptr};
+    toolkit.opening = 1;
+    if (setjmp(toolkit.openFailed) != 0) {
+        toolkit.opening = 0;
         return 0;
     }
     glutInitErrorFunc(FatalToolkitError);
@@ -183,7 +164,7 @@ int CreateToolkitWindow(const char *title, int x, int y, int width, int height) 
     glutInitWindowPosition(x, y);
     glutInitWindowSize(width, height);
     const int window = glutCreateWindow(title);
-    Toolkit.opening = 0;
+    toolkit.opening = 0;
     return window;
 }
 
@@ -210,27 +191,29 @@ int KeyCodeOf(int key, int special) {
     return -1;
 }
 
-int OpenWindow(const char *title, int x, int y, int width, int height) {
+int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, int y, int width, int height) {
     Display *probe = DisplayOfferingWindow();
     if (probe == nullptr) return 1;
-    const int window = CreateToolkitWindow(title, x, y, width, height);
+    toolkit.viewer = &viewer;
+    Active = &toolkit;
+    const int window = CreateToolkitWindow(toolkit, title, x, y, width, height);
     XCloseDisplay(probe);
     if (window <= 0) return 1;
     InstallCallbacks();
     return 0;
 }
 
-void OnReshape(ReshapeHandler handler) { Toolkit.reshape = handler; }
-void OnDisplay(DisplayHandler handler) { Toolkit.display = handler; }
+void OnReshape(ToolkitState &toolkit, ReshapeHandler handler) { toolkit.reshape = handler; }
+void OnDisplay(ToolkitState &toolkit, DisplayHandler handler) { toolkit.display = handler; }
 
-void OnKey(int code, KeyHandler handler) {
-    if (Toolkit.keyCount == sizeof Toolkit.keys / sizeof Toolkit.keys[0]) return;
-    Toolkit.keys[Toolkit.keyCount++] = {code, handler};
+void OnKey(ToolkitState &toolkit, int code, KeyHandler handler) {
+    if (toolkit.keyCount == sizeof toolkit.keys / sizeof toolkit.keys[0]) return;
+    toolkit.keys[toolkit.keyCount++] = {code, handler};
 }
 
-void OnMouse(int button, int kind, MouseHandler handler) {
-    if (Toolkit.mouseCount == sizeof Toolkit.mice / sizeof Toolkit.mice[0]) return;
-    Toolkit.mice[Toolkit.mouseCount++] = {button, kind, handler};
+void OnMouse(ToolkitState &toolkit, int button, int kind, MouseHandler handler) {
+    if (toolkit.mouseCount == sizeof toolkit.mice / sizeof toolkit.mice[0]) return;
+    toolkit.mice[toolkit.mouseCount++] = {button, kind, handler};
 }
 
 void PresentFrame() { glutSwapBuffers(); }

@@ -16,6 +16,10 @@
 // - Escape, bound here and not by the viewer: the window goes and the process ends at once with exit code 0;
 // - closing the window: RunEventLoop returns.
 
+#include <csetjmp>
+
+struct Viewer;
+
 // What a mouse handler is given. Positions are client-area pixels, origin top-left, y downwards.
 struct MouseEvent {
     int kind;   // MouseDown, MouseUp or MouseMotion
@@ -27,20 +31,46 @@ enum ViewKey : int { KeyReturn = 13, KeyEscape = 27, KeySpace = 32, KeyLeft = 37
 enum MouseButton : int { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
 enum MouseKind : int { MouseDown = 16, MouseUp = 32, MouseMotion = 64 };
 
-using KeyHandler = void (*)();
-using MouseHandler = int (*)(MouseEvent event); // the result is ignored
-using ReshapeHandler = void (*)(int width, int height);
-using DisplayHandler = void (*)();
+// Every handler is given the viewer whose window the toolkit runs.
+using KeyHandler = void (*)(Viewer &viewer);
+using MouseHandler = int (*)(Viewer &viewer, MouseEvent event); // the result is ignored
+using ReshapeHandler = void (*)(Viewer &viewer, int width, int height);
+using DisplayHandler = void (*)(Viewer &viewer);
 
-// Creates the window and makes its context current. Returns 0, or 1 when there is no display, no visual with the
-// buffers above, or the toolkit cannot create the window or its context. Call once per process.
-int OpenWindow(const char *title, int x, int y, int width, int height);
+// The adapter's state: the handler tables and what it tracks between events. Its owner (the viewer) keeps it for
+// as long as the window is open. Fixed sizes: the viewer registers a few dozen handlers; a registration beyond a
+// table's room is dropped.
+struct ToolkitState {
+    struct KeyRegistration {
+        int code;
+        KeyHandler handler;
+    } keys[64];
+    int keyCount;
+    struct MouseRegistration {
+        int button;
+        int kind;
+        MouseHandler handler;
+    } mice[16];
+    int mouseCount;
+    ReshapeHandler reshape;
+    DisplayHandler display;
+    Viewer *viewer;  // given to every handler
+    int heldButtons; // ButtonLeft | ButtonRight | ButtonMiddle of the buttons now down
+    int reshapeSeen; // the reshape handler has been called at least once
+    int opening;     // inside OpenWindow: a fatal toolkit error jumps back to it
+    std::jmp_buf openFailed;
+};
+
+// Creates the window and makes its context current; from then on freeglut's callbacks reach toolkit's handlers,
+// which are given viewer. Returns 0, or 1 when there is no display, no visual with the buffers above, or the
+// toolkit cannot create the window or its context. Call once per process.
+int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, int y, int width, int height);
 
 // Handlers: register before RunEventLoop. Handlers of one key code, button and kind run in registration order.
-void OnReshape(ReshapeHandler handler);
-void OnDisplay(DisplayHandler handler);
-void OnKey(int code, KeyHandler handler);
-void OnMouse(int button, int kind, MouseHandler handler);
+void OnReshape(ToolkitState &toolkit, ReshapeHandler handler);
+void OnDisplay(ToolkitState &toolkit, DisplayHandler handler);
+void OnKey(ToolkitState &toolkit, int code, KeyHandler handler);
+void OnMouse(ToolkitState &toolkit, int button, int kind, MouseHandler handler);
 
 // Presents the frame the display handler has drawn (swaps the buffers).
 void PresentFrame();

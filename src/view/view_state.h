@@ -1,7 +1,7 @@
 #pragma once
 // The viewer's mutable state: how the portrait is turned, scaled, moved and drawn.
 
-// Fields start at their initial values, so `View = {}` gives the view of a new window.
+// Fields start at their initial values, so `= {}` gives the view of a new window.
 struct ViewState {
     float rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // OpenGL column-major; only the
                                                                         // upper-left 3 x 3 block changes
@@ -12,11 +12,9 @@ struct ViewState {
     float offsetX, offsetY, offsetZ;
     int windowWidth, windowHeight; // last size passed to ReshapeView
 };
-extern ViewState View;
 
 // The left-button drag that turns the portrait.
 struct DragState {
     int dragging; // 1 once a drag has recorded a pointer position
     int lastX, lastY;
 };
-extern DragState Drag;

@@ -3,27 +3,25 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/console.h"
-#include "app/point_buffer.h"
 #include "view/interaction.h"
-#include "view/toolkit.h"
-#include "view/view_state.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Start
 // ---------------------------------------------------------------------------------------------------------------
 
-int StartViewer() {
-    if (OpenWindow("Kinovex", 0, 0, 700, 700) != 0) {
-        WriteLine("Error OpenGL initialization.");
-        return 2;
-    }
-    InitLighting();
-    OnReshape(ReshapeView);
-    RegisterInteraction();
-    OnDisplay(DrawPortrait);
+namespace {
+void ReshapeWindow(Viewer &viewer, int width, int height) { ReshapeView(viewer.View, width, height); }
+void RepaintWindow(Viewer &viewer) { DrawPortrait(viewer.View, viewer.Points); }
+} // namespace
+
+ViewerOutcome StartViewer(Viewer &viewer) {
+    if (OpenWindow(viewer.toolkit, viewer, "Kinovex", 0, 0, 700, 700) != 0) return ViewerOutcome::NotSetUp;
+    InitLighting(viewer.View);
+    OnReshape(viewer.toolkit, ReshapeWindow);
+    RegisterInteraction(viewer.toolkit);
+    OnDisplay(viewer.toolkit, RepaintWindow);
     RunEventLoop();
-    return 0;
+    return ViewerOutcome::Closed;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -33,8 +31,8 @@ int StartViewer() {
 // Runs while the modelview matrix is the identity, so the positions are eye coordinates: the lights stay where
 // they are however the portrait is turned, moved or scaled. Only light 0 has a diffuse colour (OpenGL's default);
 // the other three add highlights.
-void InitLighting() {
-    const double s = View.viewScale;
+void InitLighting(const ViewState &view) {
+    const double s = view.viewScale;
     const struct {
         GLenum light;
         double x, y, z, w; // x, y, z in units of s
@@ -55,8 +53,8 @@ void InitLighting() {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glEnable(GL_LIGHTING);
     for (const auto &l : lights) glEnable(l.light);
-    glLineWidth(static_cast<GLfloat>(View.pointSize));
-    glPointSize(static_cast<GLfloat>(View.pointSize));
+    glLineWidth(static_cast<GLfloat>(view.pointSize));
+    glPointSize(static_cast<GLfloat>(view.pointSize));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -65,16 +63,16 @@ void InitLighting() {
 
 // The shorter side of the window spans 2 * viewScale. A width of 0 (a minimised window) is projected as a width of
 // 1, like a height of 0; the next resize replaces that projection.
-void ReshapeView(int width, int height) {
-    View.windowWidth = width;
-    View.windowHeight = height;
+void ReshapeView(ViewState &view, int width, int height) {
+    view.windowWidth = width;
+    view.windowHeight = height;
     const int h = height == 0 ? 1 : height;
     const int w = width == 0 ? 1 : width;
     glViewport(0, 0, width, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const double s = View.viewScale;
-    if (View.perspective == 1) {
+    const double s = view.viewScale;
+    if (view.perspective == 1) {
         gluPerspective(60.0, static_cast<double>(w) / h, 1.0, 20.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
@@ -104,8 +102,8 @@ void SetPointMaterial(const GLfloat colour[4]) {
 }
 
 // The normal is the vertex position itself, not normalised: brightness depends on distance from the origin too.
-void SendPoint(const PointRecord &p) {
-    const GLfloat x = p.v[0] + View.offsetX, y = p.v[1] + View.offsetY, z = p.v[2] + View.offsetZ;
+void SendPoint(const ViewState &view, const PointRecord &p) {
+    const GLfloat x = p.v[0] + view.offsetX, y = p.v[1] + view.offsetY, z = p.v[2] + view.offsetZ;
     glNormal3f(x, y, z);
     glVertex3f(x, y, z);
 }
@@ -114,30 +112,30 @@ void SendPoint(const PointRecord &p) {
 
 // Every frame sends all points in immediate mode, each with its material; no depth test, so later points are drawn
 // over earlier ones.
-void DrawPortrait() {
-    glLineWidth(static_cast<GLfloat>(View.pointSize));
-    glPointSize(static_cast<GLfloat>(View.pointSize));
+void DrawPortrait(ViewState &view, const PointSet &set) {
+    glLineWidth(static_cast<GLfloat>(view.pointSize));
+    glPointSize(static_cast<GLfloat>(view.pointSize));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glShadeModel(GL_SMOOTH);
     glPushMatrix();
-    glMultMatrixf(View.rotation);
+    glMultMatrixf(view.rotation);
 
     GLenum primitive = GL_POINTS;
-    if (View.drawMode == 1)
+    if (view.drawMode == 1)
         primitive = GL_LINE_STRIP;
-    else if (View.drawMode == 2)
+    else if (view.drawMode == 2)
         primitive = GL_LINES;
     else
-        View.drawMode = 0;
+        view.drawMode = 0;
     glBegin(primitive);
-    const PointRecord *points = Points.PointBuffer;
-    for (int i = 0; i < Points.PointCount; i++) {
+    const PointRecord *points = set.PointBuffer.get();
+    for (int i = 0; i < set.PointCount; i++) {
         const GLfloat c = points[i].v[3];
         // The first point is dimmer than the rest.
         const GLfloat first[4] = {0.5f, 1 - c, c, 1};
         const GLfloat later[4] = {3.2f, 4 * (1 - c), 4 * c, 1};
         SetPointMaterial(i == 0 ? first : later);
-        SendPoint(points[i]);
+        SendPoint(view, points[i]);
     }
     glEnd();
 

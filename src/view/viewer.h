@@ -1,8 +1,29 @@
 #pragma once
 // The phase-portrait window: lights, projection and the drawing of the stretched points.
+#include "app/console.h"
+#include "app/point_set.h"
+#include "view/toolkit.h"
+#include "view/view_state.h"
 
-// Opens the window and runs the event loop. Returns 0 once the window is closed, 2 when it cannot be set up.
-int StartViewer();
-void InitLighting();
-void ReshapeView(int width, int height);
-void DrawPortrait();
+// Everything the window shows and works with. The program's top builds it, hands it the stretched points, and
+// keeps it while the window is open.
+struct Viewer {
+    PointSet Points;    // the stretched records that are drawn and plotted
+    ViewState View;     // how they are turned, scaled, moved and drawn
+    DragState Drag;     // the left-button drag in progress
+    Console console;    // where the viewer's lines go
+    ToolkitState toolkit;
+};
+
+enum class [[nodiscard]] ViewerOutcome {
+    Closed,   // the window was closed
+    NotSetUp, // there is no display, or the window or its OpenGL context cannot be made (the caller reports it)
+};
+
+// Opens the window and runs the event loop until the window is closed.
+ViewerOutcome StartViewer(Viewer &viewer);
+void InitLighting(const ViewState &view);
+// The toolkit's reshape handler; the keys also call it after changing the scale or the projection.
+void ReshapeView(ViewState &view, int width, int height);
+// The toolkit's display handler: draws points's counted records as view says (a drawMode beyond 2 is reset to 0).
+void DrawPortrait(ViewState &view, const PointSet &points);

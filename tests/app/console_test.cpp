@@ -1,4 +1,4 @@
-// The console's E format and title escape.
+// The console: its sinks, its E format and the title escape.
 #include "app/console.h"
 
 #include <fcntl.h>
@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "support/captured_console.h"
 
 struct ECase {
     double value;
@@ -52,24 +54,64 @@ TEST(FormatE, KeepsTheMostDigitsWithinItsText) {
     EXPECT_STREQ(n.text, "-3.333333333333333611468152451647E-101");
 }
 
-// Runs SetConsoleTitle with standard output on the given descriptor and returns what it wrote there.
+// ---------------------------------------------------------------------------------------------------------------
+// Sinks
+// ---------------------------------------------------------------------------------------------------------------
+
+// The run's text goes to out as it is given, the diagnostics to err; a formatted text longer than a line's buffer
+// (a long file name in a message) arrives whole.
+TEST(Console, WritesEachTextToItsSinkAsGiven) {
+    CapturedConsole captured;
+    Console console = captured.console();
+    Write(console, "Opening file");
+    WriteLine(console, "");
+    WriteLine(console, "Reading file");
+    const std::string name(3000, 'n');
+    Print(console, "\r %d|%s|", 42, name.c_str());
+    Warn(console, "watch: %s\n", "saved");
+    EXPECT_EQ(captured.out, "Opening file\nReading file\n\r 42|" + name + "|");
+    EXPECT_EQ(captured.err, "watch: saved\n");
+}
+
+TEST(Console, NullConsoleDropsEverything) {
+    Console console = NullConsole();
+    Write(console, "text");
+    Print(console, "%d\n", 1);
+    Warn(console, "%s\n", "diagnostic");
+    Flush(console);
+    SetConsoleTitle(console, "Kinovex 1.60");
+    EXPECT_FALSE(console.out.terminal);
+    EXPECT_FALSE(console.err.terminal);
+}
+
+// A sink that writes to a descriptor, a terminal or not, as the process's own sinks write to theirs.
+struct DescriptorSink {
+    int fd;
+    ConsoleSink sink() {
+        auto put = [](void *context, const char *text, size_t length) {
+            ssize_t written = write(static_cast<DescriptorSink *>(context)->fd, text, length);
+            ASSERT_EQ(written, static_cast<ssize_t>(length));
+        };
+        return {put, [](void *) {}, this, isatty(fd) == 1};
+    }
+};
+
+// Runs SetConsoleTitle with the output on target and returns what arrived at readEnd.
 static std::string TitleOutputOn(int target, int readEnd) {
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    dup2(target, STDOUT_FILENO);
-    SetConsoleTitle("Kinovex 1.60");
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::string out;
+    DescriptorSink out = {target};
+    CapturedConsole diagnostics;
+    Console console = {out.sink(), diagnostics.console().err};
+    SetConsoleTitle(console, "Kinovex 1.60");
+    EXPECT_EQ(diagnostics.err, "");
+    std::string text;
     pollfd ready = {readEnd, POLLIN, 0};
     char chunk[256];
     while (poll(&ready, 1, 200) > 0) {
         ssize_t n = read(readEnd, chunk, sizeof chunk);
         if (n <= 0) break;
-        out.append(chunk, static_cast<size_t>(n));
+        text.append(chunk, static_cast<size_t>(n));
     }
-    return out;
+    return text;
 }
 
 TEST(SetConsoleTitle, WritesTheTitleEscapeOnlyToATerminal) {

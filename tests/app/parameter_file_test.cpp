@@ -1,7 +1,5 @@
 // The parameter file reader, called directly on temporary files: line rules, conversions, echo, hand-over.
 #include "app/parameter_file.h"
-#include "sim/integrator.h"
-#include "sim/model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +8,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/sampling.h"
+#include "sim/integrator.h"
+#include "support/captured_console.h"
+#include "support/default_model.h"
 #include "support/run_program.h"
 
 namespace {
@@ -46,37 +49,41 @@ std::string Join(const std::vector<std::string> &lines, const char *lineEnd = "\
     return text;
 }
 
-// What the reader left, in the order of the file.
-std::vector<double> ValuesRead() {
-    std::vector<double> v = {Params.BegRange, double(Params.NumPoints), Params.DeltaSolve, Params.Precision};
-    for (double k : Params.k) v.push_back(k);
-    for (double c : Params.c) v.push_back(c);
+// The values read, in the order of the file.
+std::vector<double> ValuesRead(const RunParameters &p) {
+    std::vector<double> v = {p.BegRange, double(p.NumPoints), p.DeltaSolve, p.Precision};
+    for (double k : p.k) v.push_back(k);
+    for (double c : p.c) v.push_back(c);
     return v;
 }
 
 struct ReadResult {
-    int result;
-    std::string out;
+    ParameterFileOutcome outcome;
+    RunParameters parameters;
+    std::string out; // what the reader wrote
 };
 
-class ParameterFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Params = {};
-        Constants = {};
-        State = {};
-        Integrator = {};
-    }
-    // Runs the reader on text as the file "test.dat" and captures its console output.
-    static ReadResult Read(const std::string &text) {
-        FILE *file = std::tmpfile();
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::rewind(file);
-        ::testing::internal::CaptureStdout();
-        int result = ReadParameterFile(file, "test.dat");
-        return {result, ::testing::internal::GetCapturedStdout()};
-    }
-};
+// Runs the reader on text as the file "test.dat".
+ReadResult Read(const std::string &text) {
+    FILE *file = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    CapturedConsole captured;
+    ParameterFile read = ReadParameterFile(file, "test.dat", captured.console());
+    EXPECT_EQ(captured.err, "");
+    return {read.outcome, read.parameters, captured.out};
+}
+
+// The file at path, read whole.
+ReadResult ReadExample(const char *name) {
+    const std::string path = std::string(KINOVEX_SOURCE_DIR) + "/examples/" + name;
+    FILE *file = std::fopen(path.c_str(), "r");
+    EXPECT_NE(file, nullptr) << path;
+    if (file == nullptr) return {ParameterFileOutcome::ReadFailed, {}, ""};
+    CapturedConsole captured;
+    ParameterFile read = ReadParameterFile(file, path.c_str(), captured.console());
+    return {read.outcome, read.parameters, captured.out};
+}
 
 // The base values with one line inserted before value index: that line is taken for it (zero, as it holds no
 // number) and each later value comes from the line meant for the one before.
@@ -90,14 +97,21 @@ std::vector<double> ShiftedFrom(int index, double taken = 0.0) {
 
 } // namespace
 
-TEST_F(ParameterFile, ReadsThirtyValuesInOrderAndHandsThemToTheSimulation) {
+TEST(ParameterFileReader, ReadsThirtyValuesInOrderAndHandsThemToTheSimulation) {
     ReadResult r = Read(Join(BaseLines()));
-    EXPECT_EQ(r.result, ParameterFileRead);
-    EXPECT_EQ(ValuesRead(), BaseValues());
-    for (int i = 0; i < 18; i++) EXPECT_EQ(Constants.k[i], Params.k[i]);
-    for (int i = 0; i < 8; i++) EXPECT_EQ(State.y[i], Params.c[i]);
-    EXPECT_EQ(Integrator.Tolerance, 1e-6);
-    EXPECT_EQ(Integrator.Time, 0.0);
+    EXPECT_EQ(r.outcome, ParameterFileOutcome::Read);
+    EXPECT_EQ(ValuesRead(r.parameters), BaseValues());
+    // A solver that has run before starts anew from the values.
+    Solver s = DefaultSolver();
+    ASSERT_EQ(AdvanceBy(s, 1.0), IntegratorStatus::Ok);
+    StartSimulation(s, r.parameters);
+    for (int i = 0; i < 18; i++) EXPECT_EQ(s.Constants.k[i], r.parameters.k[i]);
+    for (int i = 0; i < 8; i++) EXPECT_EQ(s.State.y[i], r.parameters.c[i]);
+    EXPECT_EQ(s.Integrator.Tolerance, 1e-6);
+    EXPECT_EQ(s.Integrator.Time, 0.0);
+    EXPECT_FALSE(s.Integrator.Started);
+    EXPECT_EQ(s.Stats.Steps, 0);
+    EXPECT_EQ(s.Stats.Funs, 0);
 }
 
 struct LayoutCase {
@@ -106,7 +120,7 @@ struct LayoutCase {
     std::vector<double> expected;
 };
 
-TEST_F(ParameterFile, FollowsTheLineRules) {
+TEST(ParameterFileReader, FollowsTheLineRules) {
     std::vector<std::string> base = BaseLines();
     auto with = [&](int at, const std::string &line) {
         std::vector<std::string> lines = base;
@@ -153,15 +167,14 @@ TEST_F(ParameterFile, FollowsTheLineRules) {
     };
     for (const LayoutCase &c : cases) {
         for (const char *lineEnd : {"\n", "\r\n"}) {
-            SetUp();
             ReadResult r = Read(Join(c.lines, lineEnd));
-            EXPECT_EQ(r.result, ParameterFileRead) << c.what;
-            EXPECT_EQ(ValuesRead(), c.expected) << c.what << (lineEnd[0] == '\r' ? " (CR LF)" : " (LF)");
+            EXPECT_EQ(r.outcome, ParameterFileOutcome::Read) << c.what;
+            EXPECT_EQ(ValuesRead(r.parameters), c.expected) << c.what << (lineEnd[0] == '\r' ? " (CR LF)" : " (LF)");
         }
     }
 }
 
-TEST_F(ParameterFile, ReadsNumPointsAsADecimalInteger) {
+TEST(ParameterFileReader, ReadsNumPointsAsADecimalInteger) {
     struct {
         const char *line;
         int numPoints;
@@ -170,16 +183,15 @@ TEST_F(ParameterFile, ReadsNumPointsAsADecimalInteger) {
         {"none", 0},        {"", 0},             {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
     };
     for (const auto &c : cases) {
-        SetUp();
         std::vector<std::string> lines = BaseLines();
         lines[1] = c.line;
-        Read(Join(lines));
-        EXPECT_EQ(Params.NumPoints, c.numPoints) << c.line;
-        EXPECT_EQ(Params.DeltaSolve, 0.1) << c.line; // the rest of the line is not read as the next value
+        ReadResult r = Read(Join(lines));
+        EXPECT_EQ(r.parameters.NumPoints, c.numPoints) << c.line;
+        EXPECT_EQ(r.parameters.DeltaSolve, 0.1) << c.line; // the rest of the line is not read as the next value
     }
 }
 
-TEST_F(ParameterFile, EchoesTheValuesExactly) {
+TEST(ParameterFileReader, EchoesTheValuesExactly) {
     std::vector<std::string> lines = BaseLines();
     lines[0] = "1000.4";
     lines[3] = "9.9999995E-07";
@@ -202,7 +214,7 @@ TEST_F(ParameterFile, EchoesTheValuesExactly) {
 
 // The first echo line in its field widths: a BegRange, NumPoints or Precision text shorter than its field is
 // padded on the left, a longer one widens it; INF and NAN fill the Precision field of nine as well.
-TEST_F(ParameterFile, EchoesTheRunValuesInTheirFieldWidths) {
+TEST(ParameterFileReader, EchoesTheRunValuesInTheirFieldWidths) {
     const struct {
         std::vector<std::string> runLines;
         const char *echo;
@@ -214,7 +226,6 @@ TEST_F(ParameterFile, EchoesTheRunValuesInTheirFieldWidths) {
         {{"7", "0", "5e-3", "nan"}, "BegRange =     7, NumPoints =      0, DeltaSolve = 0.01, Precision =       NAN\n"},
     };
     for (const auto &c : cases) {
-        SetUp();
         std::vector<std::string> lines = BaseLines();
         std::copy(c.runLines.begin(), c.runLines.end(), lines.begin());
         ReadResult r = Read(Join(lines));
@@ -222,34 +233,35 @@ TEST_F(ParameterFile, EchoesTheRunValuesInTheirFieldWidths) {
     }
 }
 
-TEST_F(ParameterFile, StopsWithOneLineWhenTheFileEndsEarly) {
+TEST(ParameterFileReader, StopsWithOneLineWhenTheFileEndsEarly) {
     const std::string echo = "BegRange =  1000, NumPoints =  10000, DeltaSolve = 0.10, Precision = 1.00E-006\n";
     std::vector<std::string> base = BaseLines();
     struct {
         std::string text;
+        int given; // values the text holds
         std::string out;
     } cases[] = {
-        {"", "Error reading file 'test.dat': it ends after 0 of 30 values\n"},
-        {"; only a comment\n1000\n", "Error reading file 'test.dat': it ends after 1 of 30 values\n"},
-        {Join({base.begin(), base.begin() + 4}), echo + "Error reading file 'test.dat': it ends after 4 of 30 values\n"},
-        {Join({base.begin(), base.begin() + 17}) + ";\n; trailing comments\n",
+        {"", 0, "Error reading file 'test.dat': it ends after 0 of 30 values\n"},
+        {"; only a comment\n1000\n", 1, "Error reading file 'test.dat': it ends after 1 of 30 values\n"},
+        {Join({base.begin(), base.begin() + 4}), 4,
+         echo + "Error reading file 'test.dat': it ends after 4 of 30 values\n"},
+        {Join({base.begin(), base.begin() + 17}) + ";\n; trailing comments\n", 17,
          echo + "Error reading file 'test.dat': it ends after 17 of 30 values\n"},
-        {Join({base.begin(), base.begin() + 29}, "\r\n"),
+        {Join({base.begin(), base.begin() + 29}, "\r\n"), 29,
          echo + "Error reading file 'test.dat': it ends after 29 of 30 values\n"},
     };
     for (const auto &c : cases) {
-        SetUp();
         ReadResult r = Read(c.text);
-        EXPECT_EQ(r.result, ParameterFileShort);
+        EXPECT_EQ(r.outcome, ParameterFileOutcome::EndedEarly) << c.given;
         EXPECT_EQ(r.out, c.out);
+        // The values given are kept; nothing beyond the end is invented.
+        std::vector<double> values = ValuesRead(r.parameters), expected = BaseValues();
+        for (int i = c.given; i < NumValues; i++) expected[i] = 0.0;
+        EXPECT_EQ(values, expected) << c.given;
     }
-    // Nothing beyond the end is invented, and nothing reaches the simulation.
-    EXPECT_EQ(Params.c[7], 0.0);
-    EXPECT_EQ(State.y[0], 0.0);
-    EXPECT_EQ(Constants.k[0], 0.0);
 }
 
-TEST_F(ParameterFile, RunCheckRefusesUnusableValues) {
+TEST(ParameterFileReader, RunCheckRefusesUnusableValues) {
     const char *badPrecision = " is not a finite positive number: the integrator cannot work with it\n";
     struct {
         double begRange;
@@ -280,21 +292,21 @@ TEST_F(ParameterFile, RunCheckRefusesUnusableValues) {
         {1e300, 134217727, 1e301, 1e-7, "The run would end at t = INF, beyond the largest end time 2147483647\n"},
     };
     for (const auto &c : cases) {
-        Params = {};
-        Params.BegRange = c.begRange;
-        Params.NumPoints = c.numPoints;
-        Params.DeltaSolve = c.deltaSolve;
-        Params.Precision = c.precision;
-        ::testing::internal::CaptureStdout();
-        int refused = CheckRunParameters();
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.out) << c.begRange << " " << c.numPoints << " "
-                                                                   << c.deltaSolve << " " << c.precision;
-        EXPECT_EQ(refused != 0, !c.out.empty());
+        RunParameters p = {};
+        p.BegRange = c.begRange;
+        p.NumPoints = c.numPoints;
+        p.DeltaSolve = c.deltaSolve;
+        p.Precision = c.precision;
+        CapturedConsole captured;
+        RunCheck check = CheckRunParameters(p, captured.console());
+        EXPECT_EQ(captured.out, c.out) << c.begRange << " " << c.numPoints << " " << c.deltaSolve << " "
+                                       << c.precision;
+        EXPECT_EQ(check == RunCheck::Refused, !c.out.empty());
     }
 }
 
 // The example files hold the values of the chemistry notes, and no line is long enough to be split.
-TEST_F(ParameterFile, ExampleFilesReadBackTheirValues) {
+TEST(ParameterFileReader, ExampleFilesReadBackTheirValues) {
     const std::vector<double> initial = {1e-6, 1e-9, 1e-8, 1e-10, 1e-6, 1e-8, 1e-10, 1e-14};
     struct {
         const char *name;
@@ -306,7 +318,6 @@ TEST_F(ParameterFile, ExampleFilesReadBackTheirValues) {
                          3.2e9, 3.2, 4.2e7, 8900, 97, 2.1e-3, 0.017, 0.055}},
     };
     for (auto &e : examples) {
-        SetUp();
         std::string text = ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/" + e.name);
         ASSERT_FALSE(text.empty()) << e.name;
         size_t start = 0;
@@ -317,8 +328,25 @@ TEST_F(ParameterFile, ExampleFilesReadBackTheirValues) {
             start = end + 1;
         }
         e.values.insert(e.values.end(), initial.begin(), initial.end());
-        ReadResult r = Read(text);
-        EXPECT_EQ(r.result, ParameterFileRead) << e.name;
-        EXPECT_EQ(ValuesRead(), e.values) << e.name;
+        ReadResult r = ReadExample(e.name);
+        EXPECT_EQ(r.outcome, ParameterFileOutcome::Read) << e.name;
+        EXPECT_EQ(ValuesRead(r.parameters), e.values) << e.name;
     }
+}
+
+// The tests and benchmarks that run the default model without reading its file share one definition of it; the
+// file must give exactly that model, or they would check another run than the program's.
+TEST(ParameterFileReader, DefaultExampleGivesTheSharedDefaultModel) {
+    ReadResult r = ReadExample("kinovex.dat");
+    ASSERT_EQ(r.outcome, ParameterFileOutcome::Read);
+    EXPECT_EQ(r.parameters.BegRange, DefaultTransient);
+    EXPECT_EQ(r.parameters.Precision, DefaultPrecision);
+    for (int i = 0; i < NumRateConstants; i++) EXPECT_EQ(r.parameters.k[i], DefaultRates[i]) << "k[" << i << "]";
+    for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(r.parameters.c[i], DefaultConcentrations[i]) << "c[" << i << "]";
+
+    Solver fromFile, shared = DefaultSolver();
+    StartSimulation(fromFile, r.parameters);
+    EXPECT_EQ(std::memcmp(&fromFile.Constants, &shared.Constants, sizeof shared.Constants), 0);
+    EXPECT_EQ(std::memcmp(&fromFile.State, &shared.State, sizeof shared.State), 0);
+    EXPECT_EQ(fromFile.Integrator.Tolerance, shared.Integrator.Tolerance);
 }

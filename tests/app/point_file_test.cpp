@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "app/point_buffer.h"
-#include "data_run.h"
+#include "support/captured_console.h"
+#include "support/data_run.h"
 
 namespace {
 
@@ -143,32 +143,26 @@ TEST(PointFileRun, EndsWithMinusOneWhenItsBufferCannotBeHad) {
     EXPECT_EQ(run.exitCode, 255);
 }
 
-// The import called in the program's own memory; each test's buffer is released after it.
+// The import called in this process, into a point set of the test's own.
 class PointFileImport : public testing::Test {
 protected:
-    void TearDown() override { Release(); }
-    static void Release() {
-        std::free(Points.PointBuffer);
-        Points = {};
-    }
+    PointSet points;
     // Imports text as a point file, its console text set aside; returns the PointCount.
-    static int Import(const std::string &text) {
+    int Import(const std::string &text) {
         ScratchDir dir;
         std::string path = dir.Write("points.txt", text);
-        testing::internal::CaptureStdout();
-        int count = ReadPointFile(path.c_str());
-        testing::internal::GetCapturedStdout();
-        return count;
+        CapturedConsole captured;
+        PointFileRead read = ReadPointFile(path.c_str(), points, captured.console());
+        EXPECT_EQ(read.outcome, PointFileOutcome::Read);
+        return points.PointCount;
     }
 };
 
 // The coordinates as single-precision values of the numbers read, the index of the point as its colour, and the
 // records counted.
 TEST_F(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
-    int count = Import("0.5 0.1 -2.5e-3 1e39\n1 7 8 9\n2 3 4");
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(Points.PointCount, 2);
-    const PointRecord *r = Points.PointBuffer;
+    ASSERT_EQ(Import("0.5 0.1 -2.5e-3 1e39\n1 7 8 9\n2 3 4"), 2);
+    const PointRecord *r = points.PointBuffer.get();
     EXPECT_EQ(r[0].v[0], static_cast<float>(0.1)); // rounded from the double, as "%le" then a float would
     EXPECT_EQ(r[0].v[1], static_cast<float>(-2.5e-3));
     EXPECT_EQ(r[0].v[2], static_cast<float>(1e39)); // beyond the float range: infinity
@@ -180,12 +174,20 @@ TEST_F(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
 // The buffer is not cleared, and memory handed out again may still hold the points of an earlier import; record 0,
 // where the range search starts even when the file gives no point, reads zeros then.
 TEST_F(PointFileImport, SetsRecordZeroToZerosWhenTheFileGivesNoPoint) {
-    for (int i = 0; i < 2; i++) {
-        ASSERT_EQ(Import("1 9 9 9\n"), 1);
-        Release();
-    }
+    for (int i = 0; i < 2; i++) ASSERT_EQ(Import("1 9 9 9\n"), 1);
     ASSERT_EQ(Import(""), 0);
-    for (float v : Points.PointBuffer[0].v) EXPECT_EQ(v, 0.0f);
+    for (float v : points.PointBuffer[0].v) EXPECT_EQ(v, 0.0f);
+}
+
+// A file that cannot be opened is left to the caller to report, with the reason of the failed open.
+TEST_F(PointFileImport, HandsBackWhyTheFileCannotBeOpened) {
+    ScratchDir dir;
+    CapturedConsole captured;
+    PointFileRead read = ReadPointFile((dir.path + "/missing.txt").c_str(), points, captured.console());
+    EXPECT_EQ(read.outcome, PointFileOutcome::NotOpened);
+    EXPECT_EQ(read.openError, ENOENT);
+    EXPECT_EQ(captured.out, "Opening file\n");
+    EXPECT_EQ(points.PointCount, 0);
 }
 
 // The file is read through a window of 1 MiB. A number that begins in it with more than 4 KiB to go but runs over
@@ -198,7 +200,7 @@ TEST_F(PointFileImport, TakesANumberThatRunsOverTheEndOfItsReadWindow) {
     text += std::string(numberStart - 2 - text.size(), ' ') + "5 ";
     text += "1.25" + std::string(6000, '0') + " 7 8\n9 10 11 12\n";
     ASSERT_EQ(Import(text), groups + 2);
-    const PointRecord &cut = Points.PointBuffer[groups], &after = Points.PointBuffer[groups + 1];
+    const PointRecord &cut = points.PointBuffer[groups], &after = points.PointBuffer[groups + 1];
     EXPECT_EQ(cut.v[0], 1.25f);
     EXPECT_EQ(cut.v[2], 8.0f);
     EXPECT_EQ(after.v[0], 10.0f);

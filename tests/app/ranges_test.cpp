@@ -3,37 +3,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "app/point_buffer.h"
+#include "support/captured_console.h"
 
 namespace {
 
 struct RangeRun {
-    int refused;
+    RangeOutcome outcome;
     std::string out; // what the search and the stretching wrote
     std::vector<PointRecord> records;
 };
 
-// Searches the first count of records and, unless the search refuses, stretches them.
-RangeRun SearchAndStretch(std::vector<PointRecord> records, int count) {
-    Points = {records.data(), count};
-    SampleRanges ranges;
-    testing::internal::CaptureStdout();
-    int refused = FindRanges(&ranges);
-    if (refused == 0) StretchPoints(&ranges);
-    RangeRun run = {refused, testing::internal::GetCapturedStdout(), records};
-    Points = {};
-    return run;
+// Searches the first count of records and, when the search finds a range, stretches them.
+RangeRun SearchAndStretch(const std::vector<PointRecord> &records, int count) {
+    PointSet points;
+    points.PointBuffer.reset(new PointRecord[records.size()]);
+    std::copy(records.begin(), records.end(), points.PointBuffer.get());
+    points.PointCount = count;
+    CapturedConsole captured;
+    RangeSearch search = FindRanges(points, captured.console());
+    if (search.outcome == RangeOutcome::Found) StretchPoints(points, search.ranges, captured.console());
+    return {search.outcome, captured.out,
+            std::vector<PointRecord>(points.PointBuffer.get(), points.PointBuffer.get() + records.size())};
 }
-
-const std::string Refusal = "I am sorry, you have only the attracting point.\n";
 
 TEST(Ranges, StretchesTheCountedRecordsIntoTheCube) {
     // The fourth record lies beyond the count: it neither widens the ranges nor is stretched.
     RangeRun run = SearchAndStretch({{2, 1e-7f, -1, 1}, {4, 2.5e-5f, -3, 3}, {3, 1e-6f, -2, 2}, {100, 1, 100, 100}}, 3);
-    ASSERT_EQ(run.refused, 0);
+    ASSERT_EQ(run.outcome, RangeOutcome::Found);
     EXPECT_EQ(run.out, "Search Max&Min\n"
                        "Min[1]=2.000000E+000 Max[1]=4.000000E+000\n"
                        "Min[5]=1.000000E-007 Max[5]=2.500000E-005\n"
@@ -57,7 +57,7 @@ TEST(Ranges, StretchesTheCountedRecordsIntoTheCube) {
 // constant colour to the middle of its scale, with no division by zero.
 TEST(Ranges, AFieldWithoutRangeGoesToTheMiddle) {
     RangeRun run = SearchAndStretch({{5, 7, 0, 9}, {5, 7, 2e-10f, 9}}, 2);
-    ASSERT_EQ(run.refused, 0);
+    ASSERT_EQ(run.outcome, RangeOutcome::Found);
     for (int i = 0; i < 2; i++) {
         EXPECT_EQ(run.records[i].v[0], 0.0f);
         EXPECT_EQ(run.records[i].v[1], 0.0f);
@@ -74,7 +74,7 @@ TEST(Ranges, AFieldWithoutRangeGoesToTheMiddle) {
 TEST(Ranges, StretchesInDoubleWithTheFactorOfTheRange) {
     RangeRun run =
         SearchAndStretch({{19.75f, 0, 0, 997.5f}, {105.375f, 1, 1, 1699.8125f}, {62.5625f, 0, 0, 1268.6875f}}, 3);
-    ASSERT_EQ(run.refused, 0);
+    ASSERT_EQ(run.outcome, RangeOutcome::Found);
     EXPECT_EQ(run.records[2].v[0], -0x1p-54f);
     EXPECT_EQ(run.records[2].v[3], 0x1.8b67p-2f);
 }
@@ -102,8 +102,9 @@ TEST(Ranges, RefusesSamplesWhoseCoordinatesDoNotVary) {
     };
     for (const Case &c : cases) {
         RangeRun run = SearchAndStretch(c.records, c.count);
-        EXPECT_NE(run.refused, 0) << c.what;
-        EXPECT_EQ(run.out, "Search Max&Min\n" + c.lines + Refusal) << c.what;
+        // The attracting-point line is the program top's, not the search's.
+        EXPECT_EQ(run.outcome, RangeOutcome::OnlyAttractingPoint) << c.what;
+        EXPECT_EQ(run.out, "Search Max&Min\n" + c.lines) << c.what;
     }
 }
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "app/parameter_file.h"
+#include "app/sampling.h"
 #include "sim/integrator.h"
-#include "sim/lu.h"
-#include "sim/model.h"
-#include "sim/solver_stats.h"
+#include "support/captured_console.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -36,31 +36,29 @@ const PrecisionCase PrecisionCases[] = {
 struct ReferenceSolution : ::testing::TestWithParam<PrecisionCase> {};
 
 TEST_P(ReferenceSolution, TransientOfTheDefaultExampleAgreesWithIt) {
-    Integrator = {};
-    Stats = {};
-    Linear = {};
-    Constants = {};
-    State = {};
     const char *path = KINOVEX_SOURCE_DIR "/examples/kinovex.dat";
     FILE *file = std::fopen(path, "r");
     ASSERT_NE(file, nullptr) << path;
-    ASSERT_EQ(ReadParameterFile(file, path), ParameterFileRead);
-    ASSERT_EQ(Params.BegRange, 1050.0);
-    ASSERT_EQ(Integrator.Tolerance, 1e-7);
-    Integrator.Tolerance = GetParam().precision;
+    CapturedConsole captured;
+    ParameterFile read = ReadParameterFile(file, path, captured.console());
+    ASSERT_EQ(read.outcome, ParameterFileOutcome::Read);
+    ASSERT_EQ(read.parameters.BegRange, 1050.0);
+    ASSERT_EQ(read.parameters.Precision, 1e-7);
+    read.parameters.Precision = GetParam().precision;
+    Solver s;
+    StartSimulation(s, read.parameters);
 
-    ASSERT_EQ(AdvanceBy(Params.BegRange), IntegratorOk);
-    EXPECT_NEAR(Integrator.Time, 1050.0, 1e-12);
+    ASSERT_EQ(AdvanceBy(s, read.parameters.BegRange), IntegratorStatus::Ok);
+    EXPECT_NEAR(s.Integrator.Time, 1050.0, 1e-12);
     double worst = 0.0;
     for (int i = 0; i < NumSpecies; i++) {
-        const double deviation = std::fabs(State.y[i] - ReferenceAt1050[i]) / ReferenceAt1050[i];
-        EXPECT_LT(deviation, GetParam().agreement) << "y[" << i << "] = " << State.y[i];
+        const double deviation = std::fabs(s.State.y[i] - ReferenceAt1050[i]) / ReferenceAt1050[i];
+        EXPECT_LT(deviation, GetParam().agreement) << "y[" << i << "] = " << s.State.y[i];
         worst = std::fmax(worst, deviation);
     }
     std::printf("Precision %.0e: largest relative deviation %.3e\n", GetParam().precision, worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Simulation, ReferenceSolution, ::testing::ValuesIn(PrecisionCases),
-                         [](const ::testing::TestParamInfo<PrecisionCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Simulation, ReferenceSolution, ::testing::ValuesIn(PrecisionCases), CaseName<PrecisionCase>);
 
 } // namespace

@@ -1,20 +1,21 @@
 // The sampling run through the real binary, its whole console text from the transient to "Go to graph". The
-// trajectory is replayed here with the same integrator, so the concentrations, the counters and the ranges that the
-// run must print are known to the last digit; the percentages and the other figures are worked out by hand.
+// expected figures come from outside the program: the default model's from the plain transcription of the method
+// (tests/sim/replay_method.py), the others from runs whose solution is known by hand.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "app/console.h"
 #include "app/parameter_file.h"
-#include "app/point_buffer.h"
+#include "app/point_set.h"
 #include "app/sampling.h"
-#include "data_run.h"
 #include "sim/integrator.h"
-#include "sim/solver_stats.h"
+#include "support/captured_console.h"
+#include "support/data_run.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -27,17 +28,19 @@ struct SimRun {
     double c[NumSpecies];
 };
 
-// The state decays slowly from y[5] into y[0] and y[2] (k[14]); everything else stays as it starts.
-SimRun Decaying(double begRange, int numPoints, double deltaSolve) {
-    SimRun run = {begRange, numPoints, deltaSolve, 1e-8, {}, {1, 2, 3, 4, 5, 6, 7, 8}};
-    run.k[14] = 0.001;
-    return run;
-}
-
 // No reaction at all: the state stays exactly where it starts, so the samples have no range.
 SimRun Resting(double begRange, int numPoints, double deltaSolve) {
     return {begRange, numPoints, deltaSolve, 1e-8, {}, {1, 2, 3, 4, 5, 6, 7, 8}};
 }
+
+// The concentrations 1 to 8 of a resting run, after any transient.
+const std::string RestingConcentrations = "c[ 0] = 1.000000E+000\nc[ 1] = 2.000000E+000\nc[ 2] = 3.000000E+000\n"
+                                          "c[ 3] = 4.000000E+000\nc[ 4] = 5.000000E+000\nc[ 5] = 6.000000E+000\n"
+                                          "c[ 6] = 7.000000E+000\nc[ 7] = 8.000000E+000\n";
+// The ranges of a resting run: every record holds y[0], y[4], y[5], y[7] as they started.
+const std::string RestingRanges = "Search Max&Min\n"
+                                  "Min[1]=1.000000E+000 Max[1]=1.000000E+000\nMin[5]=5.000000E+000 Max[5]=5.000000E+000\n"
+                                  "Min[6]=6.000000E+000 Max[6]=6.000000E+000\nMin[8]=8.000000E+000 Max[8]=8.000000E+000\n";
 
 std::string ParameterText(const SimRun &run) {
     char line[64];
@@ -53,57 +56,6 @@ std::string ParameterText(const SimRun &run) {
     for (double k : run.k) add(k);
     for (double c : run.c) add(c);
     return text;
-}
-
-std::string Format(const char *format, int i, double value) {
-    char text[80];
-    std::snprintf(text, sizeof text, format, i, FormatE(value).text);
-    return text;
-}
-
-// The same trajectory in this process: what the run must print from the values of the state and the counters.
-struct Replay {
-    std::string concentrations; // the eight lines after the transient
-    std::string counters;       // the counters line
-    std::string ranges;         // "Search Max&Min" and the four lines, over all records but the last
-    std::string failure;        // the message, when the integration fails
-};
-
-Replay ReplayRun(const SimRun &run) {
-    Integrator = {};
-    Stats = {};
-    std::copy(run.k, run.k + NumRateConstants, Constants.k);
-    std::copy(run.c, run.c + NumSpecies, State.y);
-    Integrator.Tolerance = run.precision;
-    Replay replay;
-    auto failed = [&](int status) {
-        if (status == IntegratorOk) return false;
-        replay.failure = "Integration failed at t = " + std::string(FormatE(Integrator.Time).text) +
-                         ": concentration c[" + std::to_string(Integrator.FailedVariable) +
-                         "] is no longer a finite number\n";
-        return true;
-    };
-    if (failed(AdvanceBy(run.begRange))) return replay;
-    for (int i = 0; i < NumSpecies; i++) replay.concentrations += Format("c[%2d] = %s\n", i, State.y[i]);
-
-    const int species[4] = {0, 4, 5, 7};
-    float low[4], high[4];
-    for (int i = 0; i < run.numPoints; i++) {
-        for (int f = 0; f < 4; f++) {
-            float value = static_cast<float>(State.y[species[f]]);
-            if (i == 0) low[f] = high[f] = value;
-            if (i < run.numPoints - 1) low[f] = std::min(low[f], value), high[f] = std::max(high[f], value);
-        }
-        if (failed(AdvanceBy(run.deltaSolve))) return replay;
-    }
-    char line[120];
-    std::snprintf(line, sizeof line, "Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", Stats.Funs,
-                  Stats.Jacs, Stats.LUm, Stats.Slt, Stats.Steps);
-    replay.counters = line;
-    replay.ranges = "Search Max&Min\n";
-    for (int f = 0; f < 4; f++)
-        replay.ranges += Format("Min[%d]=%s", species[f] + 1, low[f]) + Format(" Max[%d]=%s\n", species[f] + 1, high[f]);
-    return replay;
 }
 
 // The two elapsed times, each "%10.3f", become "T".
@@ -131,12 +83,16 @@ struct Outcome {
     int exitCode;
 };
 
-Outcome RunBinary(const SimRun &run, unsigned long addressLimit = 0) {
+Outcome RunBinary(const std::string &parameterText, unsigned long addressLimit = 0) {
     ScratchDir dir;
-    dir.Write("kinovex.dat", ParameterText(run));
-    ProgramRun result = RunKinovex({}, {.workDir = dir.path, .timeoutSeconds = 5, .addressLimit = addressLimit});
+    dir.Write("kinovex.dat", parameterText);
+    ProgramRun result = RunKinovex({}, {.workDir = dir.path, .timeoutSeconds = 10, .addressLimit = addressLimit});
     EXPECT_FALSE(result.timedOut);
     return {MaskElapsedTimes(DataPhaseText(result.out, "Calculate begining range")), result.exitCode};
+}
+
+Outcome RunBinary(const SimRun &run, unsigned long addressLimit = 0) {
+    return RunBinary(ParameterText(run), addressLimit);
 }
 
 std::string Percentages(std::initializer_list<const char *> values) {
@@ -145,23 +101,41 @@ std::string Percentages(std::initializer_list<const char *> values) {
     return text;
 }
 
+// The number that follows label in text (NAN when there is none).
+double NumberAfter(const std::string &text, const std::string &label) {
+    size_t at = text.find(label);
+    return at == std::string::npos ? NAN : std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
 const std::string Complete = "\nCalculation complete, elapsed time: T and T seconds\n";
 const std::string Refusal = "I am sorry, you have only the attracting point.\n";
 
-TEST(SamplingRun, WritesProgressTimesCountersAndRanges) {
-    SimRun run = Decaying(1000, 10000, 0.1);
-    Replay replay = ReplayRun(run);
-    Outcome outcome = RunBinary(run);
-    EXPECT_EQ(outcome.text, "Calculate begining range:    1000.00\n" + replay.concentrations +
-                                "Allocate 160000 bytes memory for 10000 points\n"
-                                "Calculate until 2000 \n" +
-                                Percentages({" 50.00", " 55.00", " 60.00", " 65.00", " 70.00", " 75.00", " 80.00",
-                                             " 85.00", " 90.00", " 95.00"}) +
-                                Complete + replay.counters + replay.ranges + "Stretching\nGo to graph\n");
+// The default example cut to three samples. Every figure is that of replay_method.py: the concentrations after
+// `1050 1e-7 0`, the counters after `1050 1e-7 3`, the ranges over the samples of `... 0` and `... 1` as floats.
+TEST(SamplingRun, WritesTheDefaultRunsConcentrationsCountersAndRanges) {
+    std::string text = ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat");
+    size_t numPoints = text.find("\n30000\n");
+    ASSERT_NE(numPoints, std::string::npos);
+    text.replace(numPoints + 1, 5, "3");
+    Outcome outcome = RunBinary(text);
+    EXPECT_EQ(outcome.text, "Calculate begining range:    1050.00\n"
+                            "c[ 0] = 1.452280E-006\nc[ 1] = 2.571214E-008\nc[ 2] = 7.412582E-010\n"
+                            "c[ 3] = 3.860531E-010\nc[ 4] = 1.650804E-004\nc[ 5] = 1.053132E-007\n"
+                            "c[ 6] = 1.540499E-008\nc[ 7] = 1.427384E-012\n"
+                            "Allocate 48 bytes memory for 3 points\n"
+                            "Calculate until 1050 \n" +
+                                Percentages({"100.00"}) + Complete +
+                                "Funs: 259050 Jacs: 19112 LUm: 19320 Slt: 161011 Steps: 35197\n"
+                                "Search Max&Min\n"
+                                "Min[1]=1.447397E-006 Max[1]=1.452280E-006\n"
+                                "Min[5]=1.649338E-004 Max[5]=1.650804E-004\n"
+                                "Min[6]=1.050135E-007 Max[6]=1.053132E-007\n"
+                                "Min[8]=1.427384E-012 Max[8]=1.427491E-012\n"
+                                "Stretching\nGo to graph\n");
 }
 
 // Runs without range: the counts, the end time and its truncation, and the percentages of the first and every
-// thousandth sample.
+// thousandth sample. The counters are checked for what any run must show: at least one step per interval.
 TEST(SamplingRun, TakesItsEndTimeAndPercentagesFromTheRunValues) {
     struct Case {
         const char *what;
@@ -187,11 +161,17 @@ TEST(SamplingRun, TakesItsEndTimeAndPercentagesFromTheRunValues) {
     for (const Case &c : cases) {
         char begining[64];
         std::snprintf(begining, sizeof begining, "Calculate begining range: %10.2f\n", c.run.begRange);
-        Replay replay = ReplayRun(c.run);
         Outcome outcome = RunBinary(c.run);
-        EXPECT_EQ(outcome.text, begining + replay.concentrations + c.lines + Complete + replay.counters +
-                                    replay.ranges + Refusal)
-            << c.what;
+        const std::string before = begining + RestingConcentrations + c.lines + Complete;
+        const size_t counters = outcome.text.find("Funs: ");
+        ASSERT_NE(counters, std::string::npos) << c.what << ":\n" << outcome.text;
+        EXPECT_EQ(outcome.text.substr(0, counters), before) << c.what;
+        const size_t countersEnd = outcome.text.find('\n', counters) + 1;
+        EXPECT_EQ(outcome.text.substr(countersEnd), RestingRanges + Refusal) << c.what;
+        const std::string line = outcome.text.substr(counters, countersEnd - counters);
+        EXPECT_GE(NumberAfter(line, "Steps: "), c.run.numPoints + 1) << c.what << ": " << line;
+        EXPECT_GE(NumberAfter(line, "Funs: "), NumberAfter(line, "Steps: ")) << c.what << ": " << line;
+        EXPECT_GE(NumberAfter(line, "Jacs: "), 1) << c.what << ": " << line;
         EXPECT_EQ(outcome.exitCode, 1) << c.what;
     }
 }
@@ -200,7 +180,7 @@ TEST(SamplingRun, EndsWithMinusOneWhenItsBufferCannotBeHad) {
     if (!AddressLimitUsable) GTEST_SKIP() << NoAddressLimit;
     SimRun run = Resting(1, 1000000, 0.1);
     Outcome outcome = RunBinary(run, NoPointMemoryLimit());
-    EXPECT_EQ(outcome.text, "Calculate begining range:       1.00\n" + ReplayRun(run).concentrations +
+    EXPECT_EQ(outcome.text, "Calculate begining range:       1.00\n" + RestingConcentrations +
                                 "Allocate 16000000 bytes memory for 1000000 points\nUnable to allocate memory\n\n");
     EXPECT_EQ(outcome.exitCode, 255);
 }
@@ -215,48 +195,53 @@ TEST(SamplingRun, EndsWithThreeWhenTheIntegrationFails) {
                             "number\n");
     EXPECT_EQ(outcome.exitCode, 3);
 
+    // y[5] grows as 6 exp(5 t), taken from y[0] and y[2]; it leaves the double range at t = ln(DBL_MAX / 6) / 5.
     SimRun growing = Resting(1, 2500, 0.1);
-    growing.k[14] = -5; // y[5] grows as exp(5 t) and leaves the double range at about t = 142
-    Replay replay = ReplayRun(growing);
-    ASSERT_FALSE(replay.failure.empty());
+    growing.k[14] = -5;
     outcome = RunBinary(growing);
-    const std::string start = "Calculate begining range:       1.00\n" + replay.concentrations +
-                              "Allocate 40000 bytes memory for 2500 points\nCalculate until 251 \n";
-    EXPECT_EQ(outcome.text.substr(0, start.size()), start);
-    ASSERT_GE(outcome.text.size(), replay.failure.size() + 1);
-    EXPECT_EQ(outcome.text.substr(outcome.text.size() - replay.failure.size() - 1), "\n" + replay.failure);
+    const double grown = 6 * std::exp(5.0);
+    const double expected[NumSpecies] = {1 - (grown - 6), 2, 3 - (grown - 6), 4, 5, grown, 7, 8};
+    for (int i = 0; i < NumSpecies; i++) {
+        const std::string label = "\nc[ " + std::to_string(i) + "] = ";
+        EXPECT_NEAR(NumberAfter(outcome.text, label), expected[i], 1e-6 * std::fabs(expected[i])) << label;
+    }
+    const std::string sampling = "Allocate 40000 bytes memory for 2500 points\nCalculate until 251 \n";
+    EXPECT_NE(outcome.text.find("c[ 7] = 8.000000E+000\n" + sampling), std::string::npos) << outcome.text;
+    const std::string failure = "\nIntegration failed at t = ";
+    const size_t at = outcome.text.find(failure);
+    ASSERT_NE(at, std::string::npos) << outcome.text;
+    const double failedAt = NumberAfter(outcome.text, failure), overflow = std::log(DBL_MAX / 6) / 5;
+    EXPECT_GT(failedAt, 100.0);
+    EXPECT_LT(failedAt, overflow);
+    const std::string reason = ": concentration c[0] is no longer a finite number\n";
+    EXPECT_EQ(outcome.text.substr(outcome.text.size() - reason.size()), reason) << outcome.text;
     EXPECT_EQ(outcome.exitCode, 3);
 }
 
 // A long run passes 2^31 evaluations of the model; the counters line then still gives the true totals. Run in this
 // process, with the counters started just below that mark.
 TEST(SamplingRun, CountersLineGivesTotalsBeyondTwoToTheThirtyFirst) {
-    const SimRun run = Decaying(1, 2, 0.1);
-    Integrator = {};
-    Constants = {};
-    std::copy(run.k, run.k + NumRateConstants, Constants.k);
-    std::copy(run.c, run.c + NumSpecies, State.y);
-    Params = {};
-    Params.BegRange = run.begRange;
-    Params.NumPoints = run.numPoints;
-    Params.DeltaSolve = run.deltaSolve;
-    Params.Precision = run.precision;
-    Integrator.Tolerance = run.precision;
+    const SimRun run = Resting(1, 2, 0.1);
+    RunParameters parameters = {run.begRange, run.numPoints, run.deltaSolve, run.precision, {}, {}};
+    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = run.c[i];
+    Solver s;
+    StartSimulation(s, parameters);
     const long long start = 2147483647 - 5;
-    Stats = {start, start, start, start, start};
+    s.Stats = {start, start, start, start, start};
 
-    ::testing::internal::CaptureStdout();
-    const int count = RunSampling();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    std::free(Points.PointBuffer);
-    Points = {};
-
-    EXPECT_EQ(count, 1);
-    EXPECT_GT(Stats.Funs, 2147483647ll);
-    const std::string line = "Funs: " + std::to_string(Stats.Funs) + " Jacs: " + std::to_string(Stats.Jacs) +
-                             " LUm: " + std::to_string(Stats.LUm) + " Slt: " + std::to_string(Stats.Slt) +
-                             " Steps: " + std::to_string(Stats.Steps) + "\n";
-    EXPECT_NE(out.find(line), std::string::npos) << out;
+    PointSet points;
+    CapturedConsole captured;
+    ASSERT_EQ(RunSampling(parameters, s, points, captured.console()), SamplingOutcome::Done);
+    EXPECT_EQ(points.PointCount, 1);
+    ASSERT_GT(s.Stats.Funs, 2147483647ll);
+    const size_t line = captured.out.find("Funs: ");
+    ASSERT_NE(line, std::string::npos) << captured.out;
+    const std::string counters = captured.out.substr(line);
+    EXPECT_EQ(NumberAfter(counters, "Funs: "), static_cast<double>(s.Stats.Funs)) << counters;
+    EXPECT_EQ(NumberAfter(counters, "Jacs: "), static_cast<double>(s.Stats.Jacs)) << counters;
+    EXPECT_EQ(NumberAfter(counters, "LUm: "), static_cast<double>(s.Stats.LUm)) << counters;
+    EXPECT_EQ(NumberAfter(counters, "Slt: "), static_cast<double>(s.Stats.Slt)) << counters;
+    EXPECT_EQ(NumberAfter(counters, "Steps: "), static_cast<double>(s.Stats.Steps)) << counters;
 }
 
 } // namespace

@@ -1,40 +1,43 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 
-#include "sim_fixture.h"
+#include "sim/integrator.h"
 
 namespace {
 
 // A mild, non-stiff version of the scheme (every constant 1, every concentration 1 at the start), so that the
 // step sizes below are in the range where the local error behaves like its leading term.
-void LoadMildModel() {
-    ResetSimulation();
-    for (double &k : Constants.k) k = 1.0;
-    for (double &y : State.y) y = 1.0;
+Solver MildModel() {
+    Solver s = {};
+    for (double &k : s.Constants.k) k = 1.0;
+    for (double &y : s.State.y) y = 1.0;
     // A tolerance so loose that every attempt passes: the step is taken at exactly the h asked for.
-    Integrator.Tolerance = 1e10;
-    Integrator.TargetTime = 1e6;
+    s.Integrator.Tolerance = 1e10;
+    s.Integrator.TargetTime = 1e6;
+    return s;
 }
 
 // One step of size h from the start, with the Jacobian evaluated at the start (the first step always takes one).
 void OneStep(double h, double y[NumSpecies]) {
-    LoadMildModel();
-    Integrator.StepSize = h;
-    ASSERT_EQ(IntegratorStep(), IntegratorOk);
-    ASSERT_EQ(Integrator.Time, h);
-    for (int i = 0; i < NumSpecies; i++) y[i] = State.y[i];
+    Solver s = MildModel();
+    s.Integrator.StepSize = h;
+    ASSERT_EQ(IntegratorStep(s), IntegratorStatus::Ok);
+    ASSERT_EQ(s.Integrator.Time, h);
+    for (int i = 0; i < NumSpecies; i++) y[i] = s.State.y[i];
 }
 
 // The same interval in n steps with a new Jacobian at every step: its error is n^3 times smaller than that of
 // one step, far below what is measured here.
 void ManySteps(double h, int n, double y[NumSpecies]) {
-    LoadMildModel();
-    for (int s = 0; s < n; s++) {
-        Integrator.StepSize = h / n;
-        Integrator.JacobianStale = true;
-        ASSERT_EQ(IntegratorStep(), IntegratorOk);
+    Solver s = MildModel();
+    for (int step = 0; step < n; step++) {
+        s.Integrator.StepSize = h / n;
+        s.Integrator.JacobianStale = true;
+        ASSERT_EQ(IntegratorStep(s), IntegratorStatus::Ok);
     }
-    for (int i = 0; i < NumSpecies; i++) y[i] = State.y[i];
+    for (int i = 0; i < NumSpecies; i++) y[i] = s.State.y[i];
 }
 
 double StepError(double h) {

@@ -1,6 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 
-#include "sim_fixture.h"
+#include "sim/model.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -32,26 +35,26 @@ struct EvalRatesTable : ::testing::TestWithParam<RatesCase> {};
 
 TEST_P(EvalRatesTable, GivesTheHandComputedRates) {
     const RatesCase &c = GetParam();
-    for (int i = 0; i < NumRateConstants; i++) Constants.k[i] = c.k[i];
+    RateConstants constants = {};
+    for (int i = 0; i < NumRateConstants; i++) constants.k[i] = c.k[i];
     double f[NumSpecies];
     for (double &v : f) v = std::nan(""); // every component must be written
-    EvalRates(c.y, f);
+    EvalRates(constants, c.y, f);
     for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(f[i], c.f[i]) << "f[" << i << "]";
 }
 
-INSTANTIATE_TEST_SUITE_P(Model, EvalRatesTable, ::testing::ValuesIn(RatesCases),
-                         [](const ::testing::TestParamInfo<RatesCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Model, EvalRatesTable, ::testing::ValuesIn(RatesCases), CaseName<RatesCase>);
 
 // With y[4] = k[15] no Ce(III) is left: the forward half of w4 vanishes and only -k[13]*y[1]*y[4] remains. With
 // every other term switched off (only k[3], k[13], k[15] nonzero), f[1] = w4, f[3] = -w4, f[4] = w4.
 TEST(Model, NoCeriumIIILeavesOnlyTheReverseOfW4) {
-    Constants = {};
-    Constants.k[3] = 4.8e4;
-    Constants.k[13] = 8900;
-    Constants.k[15] = 5e-3;
+    RateConstants constants = {};
+    constants.k[3] = 4.8e4;
+    constants.k[13] = 8900;
+    constants.k[15] = 5e-3;
     const double y[NumSpecies] = {0, 2e-8, 0, 3e-10, 5e-3, 0, 0, 0};
     double f[NumSpecies];
-    EvalRates(y, f);
+    EvalRates(constants, y, f);
     const double w4 = -8900 * 2e-8 * 5e-3;
     EXPECT_DOUBLE_EQ(f[1], w4);
     EXPECT_DOUBLE_EQ(f[3], -w4);

@@ -4,7 +4,11 @@
 // operation, a constant or a control decision shows here, even where the accuracy tests cannot see it.
 // The values were obtained with this build and, independently, with replay_method.py beside this file, a plain
 // Python transcription of the method (IEEE doubles, no fused operations): `python3 replay_method.py 1050 1e-7 3000`.
-#include "sim_fixture.h"
+#include <gtest/gtest.h>
+
+#include "sim/integrator.h"
+#include "support/case_name.h"
+#include "support/default_model.h"
 
 namespace {
 
@@ -33,24 +37,23 @@ const ExactCase ExactCases[] = {
      {385882, 27076, 27289, 249423, 56233}},
 };
 
-struct ExactRunTable : SimulationTest, ::testing::WithParamInterface<ExactCase> {};
+struct ExactRunTable : ::testing::TestWithParam<ExactCase> {};
 
 TEST_P(ExactRunTable, EndsOnTheSameBitsAndCounts) {
     const ExactCase &c = GetParam();
-    LoadDefaultModel();
-    ASSERT_EQ(AdvanceBy(1050.0), IntegratorOk);
-    for (int n = 0; n < c.samples; n++) ASSERT_EQ(AdvanceBy(0.1), IntegratorOk);
-    EXPECT_EQ(Integrator.Time, c.time);
-    EXPECT_EQ(Integrator.StepSize, c.stepSize);
-    for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(State.y[i], c.y[i]) << "y[" << i << "]";
-    EXPECT_EQ(Stats.Funs, c.stats.Funs);
-    EXPECT_EQ(Stats.Jacs, c.stats.Jacs);
-    EXPECT_EQ(Stats.LUm, c.stats.LUm);
-    EXPECT_EQ(Stats.Slt, c.stats.Slt);
-    EXPECT_EQ(Stats.Steps, c.stats.Steps);
+    Solver s = DefaultSolver();
+    ASSERT_EQ(AdvanceBy(s, DefaultTransient), IntegratorStatus::Ok);
+    for (int n = 0; n < c.samples; n++) ASSERT_EQ(AdvanceBy(s, 0.1), IntegratorStatus::Ok);
+    EXPECT_EQ(s.Integrator.Time, c.time);
+    EXPECT_EQ(s.Integrator.StepSize, c.stepSize);
+    for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(s.State.y[i], c.y[i]) << "y[" << i << "]";
+    EXPECT_EQ(s.Stats.Funs, c.stats.Funs);
+    EXPECT_EQ(s.Stats.Jacs, c.stats.Jacs);
+    EXPECT_EQ(s.Stats.LUm, c.stats.LUm);
+    EXPECT_EQ(s.Stats.Slt, c.stats.Slt);
+    EXPECT_EQ(s.Stats.Steps, c.stats.Steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reproducibility, ExactRunTable, ::testing::ValuesIn(ExactCases),
-                         [](const ::testing::TestParamInfo<ExactCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Reproducibility, ExactRunTable, ::testing::ValuesIn(ExactCases), CaseName<ExactCase>);
 
 } // namespace

@@ -6,35 +6,42 @@
 #include "view/viewer.h"
 #include "view/x_session.h"
 
-ToolkitCalls TestWindowCalls;
-
 namespace {
-void CountFrame() { TestWindowCalls.frames++; }
-void RecordReshape(int width, int height) {
-    ToolkitCalls &calls = TestWindowCalls;
+
+// The handlers are given the viewer the window was opened with, which is the test window's.
+ToolkitCalls &CallsOf(Viewer &viewer) { return static_cast<TestWindow &>(viewer).calls; }
+
+void CountFrame(Viewer &viewer) { CallsOf(viewer).frames++; }
+void RecordReshape(Viewer &viewer, int width, int height) {
+    ToolkitCalls &calls = CallsOf(viewer);
     if (calls.reshapes++ > 0) return;
     calls.firstWidth = width;
     calls.firstHeight = height;
     calls.framesBeforeFirstReshape = calls.frames;
 }
+
 } // namespace
 
-bool OpenTestWindow() {
+TestWindow *OpenTestWindow() {
+    // The toolkit keeps pointers to the window's viewer and handler tables until the process ends.
+    static TestWindow window = {};
     static int state = 0; // 0 not tried, 1 open, -1 failed
-    if (state != 0) return state == 1;
+    if (state != 0) return state == 1 ? &window : nullptr;
     state = -1;
-    if (StartPrivateDisplay().empty() || OpenWindow("Kinovex", 0, 0, 700, 700) != 0) return false;
-    OnReshape(RecordReshape);
-    OnDisplay(CountFrame);
+    window.console = NullConsole();
+    if (StartPrivateDisplay().empty() || OpenWindow(window.toolkit, window, "Kinovex", 0, 0, 700, 700) != 0)
+        return nullptr;
+    OnReshape(window.toolkit, RecordReshape);
+    OnDisplay(window.toolkit, CountFrame);
     // The first repaint comes once the window is mapped; only then does the front buffer show what is drawn.
     if (!WaitUntil([] {
             HandlePendingEvents();
-            return TestWindowCalls.frames > 0;
+            return window.calls.frames > 0;
         }))
-        return false;
-    InitLighting();
+        return nullptr;
+    InitLighting(window.View);
     state = 1;
-    return true;
+    return &window;
 }
 
 bool Frame::LitNear(int x, int y) const {

@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-// Opens the window (700 x 700) and waits until it is shown; false when there is no display or no window.
-bool OpenTestWindow();
+#include "view/viewer.h"
 
 // What the toolkit has called in the test window: its repaints (the display handler only counts them) and its
 // reshape calls, with the size of the first one and the repaints shown before it.
@@ -15,7 +14,16 @@ struct ToolkitCalls {
     int firstWidth = -1, firstHeight = -1;
     int framesBeforeFirstReshape = -1;
 };
-extern ToolkitCalls TestWindowCalls;
+
+// The viewer the toolkit hands to the test window's handlers, with the record of those calls. Its console drops
+// everything until a test points it elsewhere.
+struct TestWindow : Viewer {
+    ToolkitCalls calls;
+};
+
+// Opens the window (700 x 700) on first use and waits until it is shown; the same window for every later call of
+// the test program, or nullptr when there is no display or no window.
+TestWindow *OpenTestWindow();
 
 // The frame DrawPortrait presented last, 8-bit RGB, rows bottom-up as OpenGL counts them.
 struct Frame {

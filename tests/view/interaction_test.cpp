@@ -1,24 +1,28 @@
-// The key bindings, RotateView and the drag rules, on the view record alone.
+// The key bindings, RotateView and the drag rules, on a viewer without a window: the keys as a user types them,
+// and what each does to the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 
+#include "app/point_set.h"
+#include "support/captured_console.h"
+#include "support/run_program.h"
+#include "view/bindings.h"
 #include "view/interaction.h"
 #include "view/plot_export.h"
+#include "view/scratch_cwd.h"
 #include "view/view_state.h"
+#include "view/viewer.h"
 
 namespace {
 
 // Applies matrix (column-major) to a point.
 void Apply(const float m[16], const double p[3], double out[3]) {
     for (int i = 0; i < 3; i++) out[i] = m[i] * p[0] + m[4 + i] * p[1] + m[8 + i] * p[2];
-}
-
-void Press(int code) {
-    for (const KeyBinding &binding : KeyBindings)
-        if (binding.code == code) binding.handler();
 }
 
 bool SameView(const ViewState &a, const ViewState &b) {
@@ -28,8 +32,7 @@ bool SameView(const ViewState &a, const ViewState &b) {
            a.windowWidth == b.windowWidth && a.windowHeight == b.windowHeight;
 }
 
-// A view away from its start values, so that every field a key must leave alone could show a change. From the
-// offsets +-0.09 a step of +-0.02 taken in float gives another float than the step taken in double.
+// A view away from its start values, so that every field a key must leave alone could show a change.
 ViewState TurnedView() {
     ViewState v = {};
     RotateView(0, 1, 0, 25, v.rotation);
@@ -42,6 +45,8 @@ ViewState TurnedView() {
     v.offsetZ = 0.09f;
     return v;
 }
+
+const double Degree = 3.141592653589793 / 180;
 
 } // namespace
 
@@ -58,24 +63,30 @@ TEST(RotateView, ThirtySixTurnsReturnToTheStart) {
     }
 }
 
-// Up lifts the near side, Left moves it left, "x" turns the picture clockwise; the opposite keys undo them.
-TEST(RotateView, KeysTurnTheWayTheyAreNamed) {
-    const double near[3] = {0, 0, 1}, right[3] = {1, 0, 0};
+// Up lifts the near side, Left moves it left, "x" turns the picture clockwise, each by ten degrees; the opposite
+// keys turn the other way. The angle is measured from where a probe point has gone, in the plane it turns in.
+TEST(RotateView, KeysTurnTheWayTheyAreNamedByTenDegrees) {
+    const double nearSide[3] = {0, 0, 1}, rightSide[3] = {1, 0, 0};
     struct Case {
-        int code;
+        const char *name;
+        int key;
         const double *probe;
-        int component;
-        double sign;
+        int from, toward; // the probe's axis and the one it turns toward
+        double degrees;   // signed: negative turns away from that axis
     } cases[] = {
-        {KeyUp, near, 1, 1},      {KeyDown, near, 1, -1}, {KeyLeft, near, 0, -1},
-        {KeyRight, near, 0, 1},   {'x', right, 1, -1},    {'z', right, 1, 1},
+        {"Up", KeyUp, nearSide, 2, 1, 10},        {"Down", KeyDown, nearSide, 2, 1, -10},
+        {"Left", KeyLeft, nearSide, 2, 0, -10},   {"Right", KeyRight, nearSide, 2, 0, 10},
+        {"x", 'x', rightSide, 0, 1, -10},         {"z", 'z', rightSide, 0, 1, 10},
     };
     for (const Case &c : cases) {
-        View = {};
-        Press(c.code);
+        SCOPED_TRACE(c.name);
+        Viewer viewer = {};
+        Press(viewer, c.key);
         double moved[3];
-        Apply(View.rotation, c.probe, moved);
-        EXPECT_NEAR(moved[c.component], c.sign * std::sin(10 * 3.141592653589793 / 180), 1e-7) << "key " << c.code;
+        Apply(viewer.View.rotation, c.probe, moved);
+        EXPECT_NEAR(std::atan2(moved[c.toward], moved[c.from]) / Degree, c.degrees, 1e-5);
+        EXPECT_NEAR(moved[3 - c.from - c.toward], 0, 1e-7); // it stays in its plane
+        EXPECT_NEAR(std::hypot(moved[0], moved[1], moved[2]), 1, 1e-7);
     }
 }
 
@@ -98,141 +109,212 @@ TEST(RotateView, TurnsAboutTheEyesAxesAndLeavesTheRestOfTheMatrix) {
     for (int k : {3, 7, 11, 12, 13, 14, 15}) EXPECT_EQ(m[k], before[k]);
 }
 
-// The angle is (pi * degrees) * (1 / 180) in that order: near a right angle, where the cosine is tiny, another
-// order of the same operations gives another float (a drag of 630 or 810 pixels in one motion).
-TEST(RotateView, FormsTheAngleInItsOwnOrder) {
-    for (double degrees : {630.0, 810.0}) {
-        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        RotateView(0, 0, 1, degrees, m);
-        const double theta = (3.141592653589793 * degrees) * 0.005555555555555556;
-        EXPECT_EQ(m[0], static_cast<float>(std::cos(theta))) << degrees;
-        EXPECT_EQ(m[1], static_cast<float>(-std::sin(theta))) << degrees;
+// A drag of many pixels in one motion turns by more than a full circle: the same picture as the angle's remainder,
+// down to the right angles where the cosine is all but zero.
+TEST(RotateView, TurnsBeyondAFullCircleAsTheirRemainder) {
+    for (double degrees : {370.0, 630.0, 810.0, -450.0}) {
+        SCOPED_TRACE(degrees);
+        float turned[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        float remainder[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        RotateView(0, 0, 1, degrees, turned);
+        RotateView(0, 0, 1, std::fmod(degrees, 360.0), remainder);
+        for (int k = 0; k < 16; k++) EXPECT_NEAR(turned[k], remainder[k], 1e-6) << k;
+        const double right[3] = {1, 0, 0};
+        double moved[3];
+        Apply(turned, right, moved);
+        const double measured = std::atan2(-moved[1], moved[0]) / Degree; // clockwise, as "x" turns
+        EXPECT_NEAR(std::remainder(measured - degrees, 360.0), 0, 1e-5);
     }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Key table
+// Key bindings
 // ---------------------------------------------------------------------------------------------------------------
 
-TEST(KeyBindings, AreRegisteredInTheirOrder) {
-    const int order[KeyBindingCount] = {38,  40, 37, 39, 32,  120, 122, 49,  50,  51,
-                                        52, 118, 99, 100, 97, 119, 115, 113, 101, 112};
-    for (int i = 0; i < KeyBindingCount; i++) EXPECT_EQ(KeyBindings[i].code, order[i]) << "binding " << i;
-    EXPECT_EQ(KeyBindings[KeyBindingCount - 1].handler, ExportPlot);
-}
-
-// Each key, from a turned and moved view: exactly the fields it names change, by the amount it names.
-TEST(KeyBindings, EachKeyChangesItsFields) {
-    auto turn = [](int x, int y, int z, double degrees) {
-        return [=](ViewState &v) { RotateView(x, y, z, degrees, v.rotation); };
-    };
+// Each key, typed once in a new window: exactly the fields it names change, to the values it names.
+TEST(KeyBindings, EachKeyChangesItsFieldsOfANewView) {
     struct Case {
-        int code;
-        std::function<void(ViewState &)> change;
+        const char *name;
+        int key;
+        std::function<void(ViewState &)> change; // on the new view; nullptr for the turns, measured above
     } cases[] = {
-        {KeyUp, turn(1, 0, 0, 10)},
-        {KeyDown, turn(1, 0, 0, -10)},
-        {KeyLeft, turn(0, 1, 0, 10)},
-        {KeyRight, turn(0, 1, 0, -10)},
-        {KeySpace, [](ViewState &v) { v.offsetX = v.offsetY = v.offsetZ = 0; }},
-        {'x', turn(0, 0, 1, 10)},
-        {'z', turn(0, 0, 1, -10)},
-        {'1', [](ViewState &v) { v.viewScale = 1.44 * 0.8333333333333334; }},
-        {'2', [](ViewState &v) { v.viewScale = 1.44 * 1.2; }},
-        {'3', [](ViewState &v) { v.perspective = 1; }},
-        {'4', [](ViewState &v) { v.drawMode = 2; }},
-        {'v', [](ViewState &v) { v.pointSize = 3.0; }},
-        {'c', [](ViewState &v) { v.pointSize = 2.0; }},
-        {'d', [](ViewState &v) { v.offsetX = static_cast<float>(static_cast<double>(0.09f) + 0.02); }},
-        {'a', [](ViewState &v) { v.offsetX = static_cast<float>(static_cast<double>(0.09f) - 0.02); }},
-        {'w', [](ViewState &v) { v.offsetY = static_cast<float>(static_cast<double>(-0.09f) + 0.02); }},
-        {'s', [](ViewState &v) { v.offsetY = static_cast<float>(static_cast<double>(-0.09f) - 0.02); }},
-        {'q', [](ViewState &v) { v.offsetZ = static_cast<float>(static_cast<double>(0.09f) + 0.02); }},
-        {'e', [](ViewState &v) { v.offsetZ = static_cast<float>(static_cast<double>(0.09f) - 0.02); }},
+        {"Up", KeyUp, nullptr},
+        {"Down", KeyDown, nullptr},
+        {"Left", KeyLeft, nullptr},
+        {"Right", KeyRight, nullptr},
+        {"x", 'x', nullptr},
+        {"z", 'z', nullptr},
+        {"Space", KeySpace, [](ViewState &) {}}, // nothing to reset yet: see below
+        {"1", '1', [](ViewState &v) { v.viewScale = 1 / 1.2; }},
+        {"2", '2', [](ViewState &v) { v.viewScale = 1.2; }},
+        {"3", '3', [](ViewState &v) { v.perspective = 1; }},
+        {"4", '4', [](ViewState &v) { v.drawMode = 1; }},
+        {"v", 'v', [](ViewState &v) { v.pointSize = 1.5; }},
+        {"c", 'c', [](ViewState &v) { v.pointSize = 0.5; }},
+        {"d", 'd', [](ViewState &v) { v.offsetX = 0.02f; }},
+        {"a", 'a', [](ViewState &v) { v.offsetX = -0.02f; }},
+        {"w", 'w', [](ViewState &v) { v.offsetY = 0.02f; }},
+        {"s", 's', [](ViewState &v) { v.offsetY = -0.02f; }},
+        {"q", 'q', [](ViewState &v) { v.offsetZ = 0.02f; }},
+        {"e", 'e', [](ViewState &v) { v.offsetZ = -0.02f; }},
     };
     for (const Case &c : cases) {
-        View = TurnedView();
-        ViewState expected = TurnedView();
-        c.change(expected);
-        Press(c.code);
-        EXPECT_TRUE(SameView(View, expected)) << "key " << c.code;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HandlersOf(c.key), 1);
+        Viewer viewer = {};
+        Press(viewer, c.key);
+        ViewState expected = {};
+        if (c.change) {
+            c.change(expected);
+        } else {
+            EXPECT_NE(0, std::memcmp(viewer.View.rotation, expected.rotation, sizeof expected.rotation));
+            std::memcpy(expected.rotation, viewer.View.rotation, sizeof expected.rotation);
+        }
+        EXPECT_TRUE(SameView(viewer.View, expected));
     }
 }
 
-// Caps Lock letters, the other digits, Return and Escape have no binding of the viewer.
+// From a turned, scaled and moved view, the keys that change one thing leave all else as it was.
+TEST(KeyBindings, KeysLeaveTheOtherFieldsAlone) {
+    struct Case {
+        int key;
+        std::function<void(ViewState &expected, const ViewState &pressed)> take; // the fields the key changes
+    } cases[] = {
+        {KeyUp, [](ViewState &e, const ViewState &p) { std::memcpy(e.rotation, p.rotation, sizeof e.rotation); }},
+        {'z', [](ViewState &e, const ViewState &p) { std::memcpy(e.rotation, p.rotation, sizeof e.rotation); }},
+        {KeySpace, [](ViewState &e, const ViewState &) { e.offsetX = e.offsetY = e.offsetZ = 0; }},
+        {'1', [](ViewState &e, const ViewState &p) { e.viewScale = p.viewScale; }},
+        {'3', [](ViewState &e, const ViewState &) { e.perspective = 1; }},
+        {'4', [](ViewState &e, const ViewState &) { e.drawMode = 2; }},
+        {'v', [](ViewState &e, const ViewState &) { e.pointSize = 3; }},
+        {'a', [](ViewState &e, const ViewState &p) { e.offsetX = p.offsetX; }},
+        {'w', [](ViewState &e, const ViewState &p) { e.offsetY = p.offsetY; }},
+        {'e', [](ViewState &e, const ViewState &p) { e.offsetZ = p.offsetZ; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        Viewer viewer = {};
+        viewer.View = TurnedView();
+        Press(viewer, c.key);
+        ViewState expected = TurnedView();
+        c.take(expected, viewer.View);
+        EXPECT_TRUE(SameView(viewer.View, expected));
+    }
+}
+
+// The offset keys move by the same step from anywhere: a step and the opposite step come back to within a float's
+// rounding, and the steps add up.
+TEST(KeyBindings, OffsetStepsAreEvenAndOppositeKeysCancel) {
+    const struct {
+        int more, less;
+        float ViewState::*offset;
+    } axes[] = {{'d', 'a', &ViewState::offsetX}, {'w', 's', &ViewState::offsetY}, {'q', 'e', &ViewState::offsetZ}};
+    for (const auto &axis : axes) {
+        SCOPED_TRACE(static_cast<char>(axis.more));
+        Viewer viewer = {};
+        for (int i = 0; i < 5; i++) Press(viewer, axis.more);
+        EXPECT_NEAR(viewer.View.*axis.offset, 0.1, 1e-6);
+        for (int i = 0; i < 5; i++) Press(viewer, axis.less);
+        EXPECT_NEAR(viewer.View.*axis.offset, 0, 1e-7);
+    }
+}
+
+// Caps Lock letters, the other digits, Return and Escape have no binding of the viewer (the toolkit ends the
+// program on Escape).
 TEST(KeyBindings, OtherKeysAreNotBound) {
-    for (int code : {int{'X'}, int{'Z'}, int{'A'}, int{'D'}, int{'V'}, int{'P'}, int{'0'}, int{'5'}, int{'6'}, int{'7'}, int{'8'}, int{'9'}, int{KeyReturn}, int{KeyEscape}})
-        for (const KeyBinding &binding : KeyBindings) EXPECT_NE(binding.code, code);
+    for (int key : {int{'X'}, int{'Z'}, int{'A'}, int{'D'}, int{'V'}, int{'P'}, int{'0'}, int{'5'}, int{'6'},
+                    int{'7'}, int{'8'}, int{'9'}, int{'b'}, int{'f'}, int{KeyReturn}, int{KeyEscape}})
+        EXPECT_EQ(HandlersOf(key), 0) << "key " << key;
 }
 
 TEST(KeyBindings, ScaleKeysUndoEachOtherToTheLastBit) {
     for (const char *keys : {"12", "21"}) {
-        View = {};
-        Press(keys[0]);
-        Press(keys[1]);
-        EXPECT_EQ(View.viewScale, 1.0) << keys;
+        Viewer viewer = {};
+        Press(viewer, keys[0]);
+        Press(viewer, keys[1]);
+        EXPECT_EQ(viewer.View.viewScale, 1.0) << keys;
     }
-    View = {};
-    Press('3');
-    Press('3');
-    EXPECT_EQ(View.perspective, 0);
+    Viewer viewer = {};
+    Press(viewer, '3');
+    Press(viewer, '3');
+    EXPECT_EQ(viewer.View.perspective, 0);
 }
 
 // "4" only counts; the drawing folds values above 2 back to points (see the render tests).
 TEST(KeyBindings, DrawModeKeyCountsPastTwo) {
-    View = {};
+    Viewer viewer = {};
     for (int expected = 1; expected <= 4; expected++) {
-        Press('4');
-        EXPECT_EQ(View.drawMode, expected);
+        Press(viewer, '4');
+        EXPECT_EQ(viewer.View.drawMode, expected);
     }
 }
 
+// "p" writes the viewer's points to Kinovex.PLT in the current directory, as ExportPlot does, with its lines on
+// the viewer's console.
+TEST(KeyBindings, PWritesThePlotOfTheViewersPoints) {
+    ScratchCurrentDir here;
+    Viewer viewer = {};
+    CapturedConsole console;
+    viewer.console = console.console();
+    const PointRecord records[] = {{{0.1f, 0.2f, 0.3f, 0.4f}}, {{-0.3f, 0.25f, 0, 1}}, {{0.4f, -0.1f, 0.2f, 0}}};
+    ASSERT_TRUE(ObtainPointBuffer(viewer.Points, 3));
+    std::copy(std::begin(records), std::end(records), viewer.Points.PointBuffer.get());
+    viewer.Points.PointCount = 3;
+
+    Press(viewer, 'p');
+    EXPECT_EQ(console.out, "Creating PLT file Kinovex.PLT\nCreating PLT file Kinovex.PLT - all done\n");
+    EXPECT_EQ(console.err, "");
+    const std::string pressed = ReadWholeFile("Kinovex.PLT");
+    ASSERT_FALSE(pressed.empty());
+
+    ASSERT_EQ(0, std::remove("Kinovex.PLT"));
+    ExportPlot(viewer.Points, NullConsole());
+    EXPECT_EQ(pressed, ReadWholeFile("Kinovex.PLT"));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
-// Drag
+// Drag: the left button's motion and release, as the window delivers them
 // ---------------------------------------------------------------------------------------------------------------
 
 TEST(Drag, FirstMotionOnlyRecords) {
-    View = {};
-    Drag = {};
-    DragRotate({MouseMotion, 100, 200, ButtonLeft});
-    EXPECT_TRUE(SameView(View, ViewState{}));
-    EXPECT_EQ(Drag.dragging, 1);
-    EXPECT_EQ(Drag.lastX, 100);
-    EXPECT_EQ(Drag.lastY, 200);
+    Viewer viewer = {};
+    LeftButton(viewer, MouseMotion, 100, 200);
+    EXPECT_TRUE(SameView(viewer.View, ViewState{}));
+    EXPECT_EQ(viewer.Drag.dragging, 1);
+    EXPECT_EQ(viewer.Drag.lastX, 100);
+    EXPECT_EQ(viewer.Drag.lastY, 200);
 }
 
 // One degree per pixel, about y for dx and then about x for dy; the near side follows the pointer.
 TEST(Drag, NearSideFollowsThePointer) {
-    View = {};
-    Drag = {};
-    DragRotate({MouseMotion, 100, 200, ButtonLeft});
-    DragRotate({MouseMotion, 112, 195, ButtonLeft}); // 12 right, 5 up
+    Viewer viewer = {};
+    LeftButton(viewer, MouseMotion, 100, 200);
+    LeftButton(viewer, MouseMotion, 112, 195); // 12 right, 5 up
     ViewState expected = {};
     RotateView(0, 1, 0, -12, expected.rotation);
     RotateView(1, 0, 0, 5, expected.rotation);
-    EXPECT_TRUE(SameView(View, expected));
-    const double near[3] = {0, 0, 1};
+    EXPECT_TRUE(SameView(viewer.View, expected));
+    const double nearSide[3] = {0, 0, 1};
     double moved[3];
-    Apply(View.rotation, near, moved);
+    Apply(viewer.View.rotation, nearSide, moved);
     EXPECT_GT(moved[0], 0);
     EXPECT_GT(moved[1], 0);
-    EXPECT_EQ(Drag.lastX, 112);
-    EXPECT_EQ(Drag.lastY, 195);
+    EXPECT_EQ(viewer.Drag.lastX, 112);
+    EXPECT_EQ(viewer.Drag.lastY, 195);
 }
 
 TEST(Drag, ReleaseThenPressElsewhereDoesNotJump) {
-    View = {};
-    Drag = {};
-    DragRotate({MouseMotion, 100, 100, ButtonLeft});
-    DragRotate({MouseMotion, 110, 100, ButtonLeft});
-    EndDrag({MouseUp, 110, 100, ButtonLeft});
-    EXPECT_EQ(Drag.dragging, 0);
-    const ViewState afterFirstDrag = View;
-    DragRotate({MouseMotion, 400, 500, ButtonLeft});
-    EXPECT_TRUE(SameView(View, afterFirstDrag));
-    DragRotate({MouseMotion, 400, 501, ButtonLeft});
+    Viewer viewer = {};
+    LeftButton(viewer, MouseMotion, 100, 100);
+    LeftButton(viewer, MouseMotion, 110, 100);
+    LeftButton(viewer, MouseUp, 110, 100);
+    EXPECT_EQ(viewer.Drag.dragging, 0);
+    const ViewState afterFirstDrag = viewer.View;
+    LeftButton(viewer, MouseMotion, 400, 500);
+    EXPECT_TRUE(SameView(viewer.View, afterFirstDrag));
+    LeftButton(viewer, MouseMotion, 400, 501);
     ViewState expected = afterFirstDrag;
     RotateView(0, 1, 0, 0, expected.rotation);
     RotateView(1, 0, 0, -1, expected.rotation);
-    EXPECT_TRUE(SameView(View, expected));
+    EXPECT_TRUE(SameView(viewer.View, expected));
 }

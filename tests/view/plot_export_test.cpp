@@ -1,9 +1,11 @@
-// ExportPlot on points set directly: the file text, the mapping to plotter units, the replacement of the file,
+// ExportPlot on points filled in directly: the file text, the mapping to plotter units, the replacement of the file,
 // the failures that must leave no plot behind, and a rendering of the file by hp2xx.
-#include "app/point_buffer.h"
 #include "view/plot_export.h"
 
+#include "app/point_set.h"
+#include "support/captured_console.h"
 #include "support/run_program.h"
+#include "view/scratch_cwd.h"
 
 #include <gtest/gtest.h>
 
@@ -28,30 +30,24 @@ const std::string Header = "IN;\nVS32,1;\nVS32,2;\nVS32,3;\nVS32,4;\nVS32,5;\nVS
 const std::string AxisStrokes = "SP3;\nPU0 0;\nPD1000 0;\nSP4;\nPU0 0;\nPD0 1000;\nSP2;\nPU0 0;\nPD0 0;\n";
 const std::string DoneConsole = "Creating PLT file Kinovex.PLT\nCreating PLT file Kinovex.PLT - all done\n";
 
-// Runs the test in a fresh folder as the current directory, with the points of the test as the PointBuffer.
+// Runs the test in a fresh folder as the current directory, with the points of the test in a set of its own.
 struct PlotExportTest : testing::Test {
-    ScratchDir scratch;
-    std::string previousDir = std::filesystem::current_path().string();
-    std::vector<PointRecord> records;
+    ScratchCurrentDir here;
+    const ScratchDir &scratch = here.scratch;
+    PointSet points;
 
-    void SetUp() override {
-        ASSERT_FALSE(scratch.path.empty());
-        ASSERT_EQ(0, chdir(scratch.path.c_str()));
+    // The first count of records become the set's counted records; the rest lie in its memory beyond them.
+    void Use(const std::vector<PointRecord> &records, int count) {
+        ASSERT_TRUE(ObtainPointBuffer(points, static_cast<int>(records.size())));
+        std::copy(records.begin(), records.end(), points.PointBuffer.get());
+        points.PointCount = count;
     }
-    void TearDown() override {
-        EXPECT_EQ(0, chdir(previousDir.c_str()));
-        Points = {};
-    }
-    void Use(const std::vector<PointRecord> &points, int count) {
-        records = points;
-        Points.PointBuffer = records.data();
-        Points.PointCount = count;
-    }
-    // ExportPlot's console text.
+    // ExportPlot's console text; it writes nothing to the diagnostics.
     std::string Export() {
-        testing::internal::CaptureStdout();
-        ExportPlot();
-        return testing::internal::GetCapturedStdout();
+        CapturedConsole console;
+        ExportPlot(points, console.console());
+        EXPECT_EQ("", console.err);
+        return console.out;
     }
     std::string PlotText() const { return ReadWholeFile(scratch.path + "/Kinovex.PLT"); }
     std::vector<std::string> Entries() const {

@@ -6,32 +6,34 @@
 #include <cmath>
 #include <vector>
 
-#include "app/point_buffer.h"
+#include "app/point_set.h"
+#include "view/bindings.h"
 #include "view/gl_window.h"
 #include "view/interaction.h"
-#include "view/viewer.h"
 #include "view/view_state.h"
+#include "view/viewer.h"
 
 namespace {
 
+// Each test draws a fresh viewer's view and points in the test window's context.
 class Render : public ::testing::Test {
 protected:
-    std::vector<PointRecord> points;
+    Viewer viewer = {};
+    ViewState &view = viewer.View;
+    PointSet &points = viewer.Points;
 
     void SetUp() override {
-        ASSERT_TRUE(OpenTestWindow()) << "no OpenGL window on a private Xvfb";
-        View = {};
-        ReshapeView(700, 700);
+        ASSERT_NE(OpenTestWindow(), nullptr) << "no OpenGL window on a private Xvfb";
+        ReshapeView(view, 700, 700);
     }
-    void TearDown() override { Points = {}; }
 
     void Show(const std::vector<PointRecord> &records) {
-        points = records;
-        Points.PointBuffer = points.data();
-        Points.PointCount = static_cast<int>(points.size());
+        ASSERT_TRUE(ObtainPointBuffer(points, static_cast<int>(records.size())));
+        std::copy(records.begin(), records.end(), points.PointBuffer.get());
+        points.PointCount = static_cast<int>(records.size());
     }
     Frame Draw() {
-        DrawPortrait();
+        DrawPortrait(view, points);
         return ReadFrame();
     }
 };
@@ -104,11 +106,11 @@ TEST_F(Render, ReshapeViewSetsTheProjectionOfEachWindowShape) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "perspective " << c.perspective << ", scale " << c.scale << ", "
                                         << c.width << " x " << c.height);
-        View.perspective = c.perspective;
-        View.viewScale = c.scale;
-        ReshapeView(c.width, c.height);
-        EXPECT_EQ(View.windowWidth, c.width);
-        EXPECT_EQ(View.windowHeight, c.height);
+        view.perspective = c.perspective;
+        view.viewScale = c.scale;
+        ReshapeView(view, c.width, c.height);
+        EXPECT_EQ(view.windowWidth, c.width);
+        EXPECT_EQ(view.windowHeight, c.height);
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], c.width);
@@ -130,11 +132,11 @@ TEST_F(Render, ReshapeViewSetsTheProjectionOfEachWindowShape) {
 // A minimised window: the size is recorded as given and the projection stays finite.
 TEST_F(Render, ReshapeViewKeepsAZeroSizedWindowUsable) {
     for (int perspective : {0, 1}) {
-        View.perspective = perspective;
+        view.perspective = perspective;
         for (auto [w, h] : {std::pair{0, 700}, std::pair{700, 0}, std::pair{0, 0}}) {
-            ReshapeView(w, h);
-            EXPECT_EQ(View.windowWidth, w);
-            EXPECT_EQ(View.windowHeight, h);
+            ReshapeView(view, w, h);
+            EXPECT_EQ(view.windowWidth, w);
+            EXPECT_EQ(view.windowHeight, h);
             GLint viewport[4];
             glGetIntegerv(GL_VIEWPORT, viewport);
             EXPECT_EQ(viewport[2], w);
@@ -158,8 +160,8 @@ TEST_F(Render, CubeFillsHalfTheShorterSideInOrthographicView) {
 
 // The eye is 2 units from the centre: the near face (1.5 away) spans 2 * cot(30 deg) * 0.5 / 1.5 of the height.
 TEST_F(Render, CubeNearFaceIsLargerInPerspectiveView) {
-    View.perspective = 1;
-    ReshapeView(700, 700);
+    view.perspective = 1;
+    ReshapeView(view, 700, 700);
     Show(CubeEdges());
     Box box = LitBox(Draw());
     const double half = 350 * std::sqrt(3.0) * 0.5 / 1.5;
@@ -171,9 +173,9 @@ TEST_F(Render, CubeNearFaceIsLargerInPerspectiveView) {
 
 // The offsets move along the portrait's own axes: after a quarter turn clockwise its first axis points down.
 TEST_F(Render, OffsetMovesAlongThePortraitsFirstAxis) {
-    for (int i = 0; i < 9; i++) RotateView(0, 0, 1, 10, View.rotation);
-    View.offsetX = 0.1f;
-    View.pointSize = 3;
+    for (int i = 0; i < 9; i++) RotateView(0, 0, 1, 10, view.rotation);
+    view.offsetX = 0.1f;
+    view.pointSize = 3;
     Show({{{0, 0, 0, 0.5f}}, {{0, 0, 0, 0.5f}}});
     Box box = LitBox(Draw());
     EXPECT_NEAR((box.minX + box.maxX) / 2.0, 350, 1);
@@ -199,36 +201,35 @@ TEST_F(Render, DrawModesShowPointsStripOrSegments) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "drawMode " << c.mode);
-        View.drawMode = c.mode;
+        view.drawMode = c.mode;
         Frame frame = Draw();
         EXPECT_TRUE(frame.LitNear(lo, lo));
         EXPECT_EQ(frame.LitNear(mid, lo), c.firstSide);
         EXPECT_EQ(frame.LitNear(hi, mid), c.secondSide);
         EXPECT_EQ(frame.LitNear(hi, hi), c.lastPoint);
-        EXPECT_EQ(View.drawMode, c.mode > 2 ? 0 : c.mode);
+        EXPECT_EQ(view.drawMode, c.mode > 2 ? 0 : c.mode);
     }
 }
 
 // "4" twice from the segments before a repaint: the frame shows points and the next "4" gives the line strip.
 TEST_F(Render, DrawModeAboveTwoFallsBackToPointsAtTheFrame) {
     Show({{{-0.4f, -0.4f, 0, 0.5f}}, {{0.4f, -0.4f, 0, 0.5f}}});
-    View.drawMode = 2;
-    for (const KeyBinding &binding : KeyBindings)
-        if (binding.code == '4') binding.handler(), binding.handler();
-    EXPECT_EQ(View.drawMode, 4);
+    view.drawMode = 2;
+    Press(viewer, '4');
+    Press(viewer, '4');
+    EXPECT_EQ(view.drawMode, 4);
     Frame frame = Draw();
     EXPECT_FALSE(frame.LitNear(350, PixelOf(-0.4)));
-    EXPECT_EQ(View.drawMode, 0);
-    for (const KeyBinding &binding : KeyBindings)
-        if (binding.code == '4') binding.handler();
-    EXPECT_EQ(View.drawMode, 1);
+    EXPECT_EQ(view.drawMode, 0);
+    Press(viewer, '4');
+    EXPECT_EQ(view.drawMode, 1);
     EXPECT_TRUE(Draw().LitNear(350, PixelOf(-0.4)));
 }
 
 TEST_F(Render, PointSizeSetsTheDrawnSize) {
     Show({{{0, 0, 0, 0.5f}}, {{0, 0, 0, 0.5f}}});
     for (double size : {1.0, 5.0}) {
-        View.pointSize = size;
+        view.pointSize = size;
         Box box = LitBox(Draw());
         EXPECT_EQ(box.maxX - box.minX + 1, static_cast<int>(size));
         float drawn = 0;
@@ -246,7 +247,7 @@ TEST_F(Render, PointSizeSetsTheDrawnSize) {
 // A point at the origin has a zero normal, so it shows only the global ambient light (0.2) times its material:
 // the first point (0.5, 1 - c, c), every later one (3.2, 4 (1 - c), 4 c).
 TEST_F(Render, FirstPointIsDimmerThanTheRest) {
-    View.pointSize = 3;
+    view.pointSize = 3;
     const float c = 0.25f;
     const PointRecord origin = {{0, 0, 0, c}}, aside = {{0.3f, 0.3f, 0, 0.9f}};
     struct Case {
@@ -274,7 +275,7 @@ TEST_F(Render, LaterPointMaterialIsPassedUnclamped) {
     } cases[] = {{0, {3.2f, 4, 0, 1}}, {1, {3.2f, 0, 4, 1}}};
     for (const Case &k : cases) {
         Show({{{0.1f, 0.1f, 0, 0.5f}}, {{0.2f, 0.2f, 0, k.c}}}); // the material left set is the last point's
-        DrawPortrait();
+        DrawPortrait(view, points);
         for (GLenum which : {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR}) {
             float material[4];
             glGetMaterialfv(GL_FRONT, which, material);
@@ -285,7 +286,7 @@ TEST_F(Render, LaterPointMaterialIsPassedUnclamped) {
         EXPECT_FLOAT_EQ(shininess, 51.2f);
     }
     Show({{{0.1f, 0.1f, 0, 0}}});
-    DrawPortrait();
+    DrawPortrait(view, points);
     float first[4];
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, first);
     EXPECT_FLOAT_EQ(first[0], 0.5f);
@@ -298,9 +299,9 @@ TEST_F(Render, LightsStandAtTheCornersOfTheViewingCubeInEyeSpace) {
     const float corners[4][4] = {{-0.5f, -0.5f, 1, 1}, {0.5f, 0.5f, 1, 1}, {-0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 1}};
     for (double s : {1.44, 1.0}) { // 1 last: the lights the other tests draw with
         SCOPED_TRACE(testing::Message() << "viewScale " << s);
-        View.viewScale = s;
-        ReshapeView(700, 700);
-        InitLighting();
+        view.viewScale = s;
+        ReshapeView(view, 700, 700);
+        InitLighting(view);
         for (int i = 0; i < 4; i++) {
             SCOPED_TRACE(i);
             const GLenum light = GL_LIGHT0 + i;
@@ -329,7 +330,7 @@ TEST_F(Render, LightsStandAtTheCornersOfTheViewingCubeInEyeSpace) {
 
 // No depth test: a later point covers an earlier one nearer the eye, and shows as it does with nothing under it.
 TEST_F(Render, LaterPointsCoverEarlierOnes) {
-    View.pointSize = 3;
+    view.pointSize = 3;
     const PointRecord farther = {{0, 0, -0.4f, 1}};
     Show({{{0, 0, 0.4f, 0}}, farther});
     const Frame covered = Draw();
@@ -340,9 +341,9 @@ TEST_F(Render, LaterPointsCoverEarlierOnes) {
 
 // A frame leaves the matrices and the switches as it found them, so a second frame is the same picture.
 TEST_F(Render, FramesLeaveNoStateBehind) {
-    RotateView(1, 0, 0, 40, View.rotation);
-    RotateView(0, 1, 0, 30, View.rotation);
-    View.drawMode = 1;
+    RotateView(1, 0, 0, 40, view.rotation);
+    RotateView(0, 1, 0, 30, view.rotation);
+    view.drawMode = 1;
     Show(CubeEdges());
     const std::vector<float> modelview = Matrix(GL_MODELVIEW_MATRIX);
     const Frame first = Draw();

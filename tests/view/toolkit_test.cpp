@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/captured_console.h"
 #include "view/gl_window.h"
 #include "view/toolkit.h"
 
@@ -31,32 +32,32 @@ TEST(KeyCodeOf, GivesTheViewersCodes) {
 
 namespace {
 
-std::string Calls; // one letter per handler call, in the order of the calls
-MouseEvent LastMouse;
-
-void KeyFirst() { Calls += 'a'; }
-void KeySecond() { Calls += 'b'; }
-void KeyArrow() { Calls += 'u'; }
-void KeyDownArrow() { Calls += 'd'; }
-int LeftMotion(MouseEvent event) {
-    LastMouse = event;
-    Calls += 'm';
+// The handlers write what ran to the viewer's console: one letter per call, a mouse handler's with the event's
+// position, and "!" after it when the event's kind or button is not the one the handler was registered for.
+void KeyFirst(Viewer &v) { Write(v.console, "a"); }
+void KeySecond(Viewer &v) { Write(v.console, "b"); }
+void KeyArrow(Viewer &v) { Write(v.console, "u"); }
+void KeyDownArrow(Viewer &v) { Write(v.console, "d"); }
+void Record(const Viewer &v, char letter, MouseEvent event, int kind, int button) {
+    Print(v.console, "%c(%d,%d)%s", letter, event.x, event.y, event.kind == kind && event.button == button ? "" : "!");
+}
+int LeftMotion(Viewer &v, MouseEvent event) {
+    Record(v, 'm', event, MouseMotion, ButtonLeft);
     return 0;
 }
-int LeftUp(MouseEvent event) {
-    LastMouse = event;
-    Calls += 'r';
+int LeftUp(Viewer &v, MouseEvent event) {
+    Record(v, 'r', event, MouseUp, ButtonLeft);
     return 0;
 }
-int RightDown(MouseEvent) {
-    Calls += 'p';
+int RightDown(Viewer &v, MouseEvent event) {
+    Record(v, 'p', event, MouseDown, ButtonRight);
     return 0;
 }
 
 // Sends events to the window as the X server delivers them, makes sure they have reached the toolkit's queue
 // (an event sent before a round trip of the toolkit's connection comes before its reply), lets the toolkit handle
 // them with the repaints they ask for, and returns the number of repaints.
-int Deliver(Display *sender, const std::vector<XEvent> &events) {
+int Deliver(TestWindow &shown, Display *sender, const std::vector<XEvent> &events) {
     const Window window = glXGetCurrentDrawable();
     for (XEvent event : events) {
         event.xany.window = window;
@@ -64,9 +65,9 @@ int Deliver(Display *sender, const std::vector<XEvent> &events) {
     }
     XSync(sender, False);
     XSync(glXGetCurrentDisplay(), False);
-    const int before = TestWindowCalls.frames;
+    const int before = shown.calls.frames;
     HandlePendingEvents();
-    return TestWindowCalls.frames - before;
+    return shown.calls.frames - before;
 }
 
 XEvent Key(Display *display, KeySym key, unsigned state = 0) {
@@ -107,27 +108,32 @@ XEvent Motion(Display *display, unsigned state, int x, int y) {
 } // namespace
 
 TEST(ToolkitWindow, ReshapesBeforeTheFirstRepaint) {
-    ASSERT_TRUE(OpenTestWindow()) << "no OpenGL window on a private Xvfb";
-    EXPECT_GE(TestWindowCalls.reshapes, 1);
-    EXPECT_EQ(TestWindowCalls.framesBeforeFirstReshape, 0);
-    EXPECT_EQ(TestWindowCalls.firstWidth, 700);
-    EXPECT_EQ(TestWindowCalls.firstHeight, 700);
+    const TestWindow *shown = OpenTestWindow();
+    ASSERT_NE(shown, nullptr) << "no OpenGL window on a private Xvfb";
+    EXPECT_GE(shown->calls.reshapes, 1);
+    EXPECT_EQ(shown->calls.framesBeforeFirstReshape, 0);
+    EXPECT_EQ(shown->calls.firstWidth, 700);
+    EXPECT_EQ(shown->calls.firstHeight, 700);
 }
 
 // Handlers by key code in the order of registration, by button and kind; one repaint for a batch of events that
 // reached a handler, none for an event that reached none.
 TEST(ToolkitWindow, RunsTheHandlersOfAnEventAndRepaintsOnlyThen) {
-    ASSERT_TRUE(OpenTestWindow()) << "no OpenGL window on a private Xvfb";
+    TestWindow *shown = OpenTestWindow();
+    ASSERT_NE(shown, nullptr) << "no OpenGL window on a private Xvfb";
     Display *x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
-    OnKey('x', KeyFirst);
-    OnKey(KeyUp, KeyArrow);
-    OnKey(KeyDown, KeyDownArrow);
-    OnKey('x', KeySecond);
-    OnMouse(ButtonLeft, MouseMotion, LeftMotion);
-    OnMouse(ButtonLeft, MouseUp, LeftUp);
-    OnMouse(ButtonRight, MouseDown, RightDown);
-    Deliver(x, {}); // whatever the window still had to do
+    CapturedConsole calls;
+    shown->console = calls.console();
+    ToolkitState &toolkit = shown->toolkit;
+    OnKey(toolkit, 'x', KeyFirst);
+    OnKey(toolkit, KeyUp, KeyArrow);
+    OnKey(toolkit, KeyDown, KeyDownArrow);
+    OnKey(toolkit, 'x', KeySecond);
+    OnMouse(toolkit, ButtonLeft, MouseMotion, LeftMotion);
+    OnMouse(toolkit, ButtonLeft, MouseUp, LeftUp);
+    OnMouse(toolkit, ButtonRight, MouseDown, RightDown);
+    Deliver(*shown, x, {}); // whatever the window still had to do
 
     struct Case {
         const char *what;
@@ -142,26 +148,24 @@ TEST(ToolkitWindow, RunsTheHandlersOfAnEventAndRepaintsOnlyThen) {
         {"F1", {Key(x, XK_F1)}, "", 0},
         {"( (code 40 were it not kept out)", {Key(x, XK_parenleft, ShiftMask)}, "", 0},
         {"left down", {Button(x, ButtonPress, Button1, 10, 20)}, "", 0},
-        {"left motion", {Motion(x, Button1Mask, 30, 40)}, "m", 1},
-        {"left up", {Button(x, ButtonRelease, Button1, 31, 41)}, "r", 1},
+        {"left motion", {Motion(x, Button1Mask, 30, 40)}, "m(30,40)", 1},
+        {"left up", {Button(x, ButtonRelease, Button1, 31, 41)}, "r(31,41)", 1},
         {"motion, no button", {Motion(x, 0, 50, 60)}, "", 0},
         {"right drag",
          {Button(x, ButtonPress, Button3, 10, 20), Motion(x, Button3Mask, 70, 80),
           Button(x, ButtonRelease, Button3, 70, 80)},
-         "p", 1},
+         "p(10,20)", 1},
         {"middle drag", {Button(x, ButtonPress, Button2, 10, 20), Motion(x, Button2Mask, 70, 80)}, "", 0},
         {"middle and left",
-         {Button(x, ButtonPress, Button1, 70, 80), Motion(x, Button1Mask | Button2Mask, 90, 95)}, "m", 1},
+         {Button(x, ButtonPress, Button1, 70, 80), Motion(x, Button1Mask | Button2Mask, 90, 95)},
+         "m(90,95)", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Calls.clear();
-        EXPECT_EQ(Deliver(x, c.events), c.repaints);
-        EXPECT_EQ(Calls, c.calls);
+        calls.out.clear();
+        EXPECT_EQ(Deliver(*shown, x, c.events), c.repaints);
+        EXPECT_EQ(calls.out, c.calls);
     }
-    EXPECT_EQ(LastMouse.kind, MouseMotion);
-    EXPECT_EQ(LastMouse.button, ButtonLeft);
-    EXPECT_EQ(LastMouse.x, 90);
-    EXPECT_EQ(LastMouse.y, 95);
+    shown->console = NullConsole();
     XCloseDisplay(x);
 }

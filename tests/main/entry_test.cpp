@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data_run.h"
+#include "support/data_run.h"
 #include "support/run_program.h"
 
 namespace {

@@ -1,0 +1,180 @@
+#include "main/options.h"
+
+#include <getopt.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+// ------------------------------------------------------------------------------------------------------------
+// The usage text of --help
+// ------------------------------------------------------------------------------------------------------------
+
+static const char HelpText[] =
+    "Usage: kinovex [OPTION]... [PARAMETER-FILE]\n"
+    "       kinovex [OPTION]... --points POINT-FILE\n"
+    "       kinovex [OPTION]... POINT-FILE ANY...\n"
+    "Simulates the Belousov-Zhabotinsky scheme of PARAMETER-FILE (kinovex.dat when none is given) and shows its\n"
+    "attractor as a phase portrait, or shows the points of POINT-FILE.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help              show this text and exit\n"
+    "  -V, --version           show the version and exit\n"
+    "      --points FILE       show the points of FILE (groups of four numbers: time, x, y, z)\n"
+    "      --columns X,Y,Z[,C] read FILE one point per line, from these columns (1-based); C gives the colour\n"
+    "      --save FILE         write the sampled trajectory to FILE as text (parameter files only)\n"
+    "      --no-window         do everything but open the window\n"
+    "      --legend            open the window with the legend shown\n"
+    "      --png FILE          draw the portrait offscreen into the PNG image FILE and exit\n"
+    "      --size N            the image's width and height for --png, 1 to 8192 (default 700)\n"
+    "      --watch             run again whenever the input file is saved\n"
+    "  --                      end of the options\n"
+    "\n"
+    "Keys in the window:\n"
+    "  Left, Right, Up, Down, z, x   turn the portrait\n"
+    "  1, 2                          zoom in, zoom out\n"
+    "  3                             perspective or orthographic projection\n"
+    "  4                             points, one line, separate segments\n"
+    "  v, c                          larger, smaller points and lines\n"
+    "  d, a; w, s; q, e              move the portrait; Space puts it back\n"
+    "  p                             write the plot file Kinovex.PLT\n"
+    "  Escape                        end\n"
+    "  left mouse button             drag to turn the portrait\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the window was closed (or --help, --version, --no-window, --png)\n"
+    "  1    no argument and no kinovex.dat, or the points do not vary\n"
+    "  2    a file cannot be opened or read, a value is unusable, a wrong option, or no window can be opened\n"
+    "  3    the integration failed\n"
+    "  255  the memory for the points cannot be had\n";
+
+static const char VersionText[] = "kinovex 1.60\n";
+
+// ------------------------------------------------------------------------------------------------------------
+// Option values
+// ------------------------------------------------------------------------------------------------------------
+
+enum OptionCode {
+    OptionPoints = 256,
+    OptionColumns,
+    OptionSave,
+    OptionNoWindow,
+    OptionLegend,
+    OptionPng,
+    OptionSize,
+    OptionWatch,
+};
+
+static const option LongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"points", required_argument, nullptr, OptionPoints},
+    {"columns", required_argument, nullptr, OptionColumns},
+    {"save", required_argument, nullptr, OptionSave},
+    {"no-window", no_argument, nullptr, OptionNoWindow},
+    {"legend", no_argument, nullptr, OptionLegend},
+    {"png", required_argument, nullptr, OptionPng},
+    {"size", required_argument, nullptr, OptionSize},
+    {"watch", no_argument, nullptr, OptionWatch},
+    {nullptr, 0, nullptr, 0},
+};
+
+enum { MaxImageSize = 8192 };
+
+// A whole decimal number from low to high, nothing after it.
+static bool ParseCount(const char *text, int low, int high, int *value) {
+    char *end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < low || number > high) return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+// "X,Y,Z" or "X,Y,Z,C": three or four column numbers from 1.
+static bool ParseColumns(const char *text, ColumnSelection *columns) {
+    ColumnSelection read = {};
+    const char *p = text;
+    for (;;) {
+        if (read.count == 4) return false;
+        char *end = nullptr;
+        const long number = std::strtol(p, &end, 10);
+        if (end == p || number < 1 || number > INT_MAX) return false;
+        read.column[read.count++] = static_cast<int>(number);
+        if (*end == '\0') break;
+        if (*end != ',') return false;
+        p = end + 1;
+    }
+    if (read.count < 3) return false;
+    *columns = read;
+    return true;
+}
+
+static ParsedOptions Refuse(const Console &console, const char *format, const char *text) {
+    Warn(console, "kinovex: ");
+    Warn(console, format, text);
+    Warn(console, "\nTry 'kinovex --help' for more information.\n");
+    return {OptionsOutcome::Refused, {}};
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Parsing
+// ------------------------------------------------------------------------------------------------------------
+
+ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
+    ProgramOptions options;
+    const char *pointsOption = nullptr;
+    bool columnsGiven = false, sizeGiven = false;
+    // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int index = 0;
+        const int code = getopt_long(argc, argv, ":hV", LongOptions, &index);
+        if (code == -1) break;
+        switch (code) {
+        case 'h': Write(console, HelpText); return {OptionsOutcome::Help, options};
+        case 'V': Write(console, VersionText); return {OptionsOutcome::Version, options};
+        case OptionPoints: pointsOption = optarg; break;
+        case OptionColumns:
+            if (!ParseColumns(optarg, &options.columns))
+                return Refuse(console, "--columns wants three or four column numbers from 1, as 2,6,7 or 2,6,7,9: '%s'",
+                              optarg);
+            columnsGiven = true;
+            break;
+        case OptionSave: options.saveFile = optarg; break;
+        case OptionNoWindow: options.noWindow = true; break;
+        case OptionLegend: options.legend = true; break;
+        case OptionPng: options.pngFile = optarg; break;
+        case OptionSize:
+            if (!ParseCount(optarg, 1, MaxImageSize, &options.pngSize))
+                return Refuse(console, "--size wants a whole number of pixels from 1 to 8192: '%s'", optarg);
+            sizeGiven = true;
+            break;
+        case OptionWatch: options.watch = true; break;
+        case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
+        default: {
+            // A short option is named by its letter (it may stand in a cluster such as -xv), a long one whole.
+            char letter[3] = {'-', static_cast<char>(optopt), '\0'};
+            return Refuse(console, "unknown option '%s'", optopt != 0 ? letter : argv[optind - 1]);
+        }
+        }
+    }
+
+    const int positional = argc - optind;
+    if (pointsOption != nullptr) {
+        if (positional > 0) return Refuse(console, "--points and the file '%s' both name the input", argv[optind]);
+        options.mode = InputMode::Points;
+        options.input = pointsOption;
+    } else if (positional >= 2) {
+        options.mode = InputMode::Points;
+        options.input = argv[optind];
+    } else if (positional == 1) {
+        options.input = argv[optind];
+    }
+    if (columnsGiven && options.mode != InputMode::Points)
+        return Refuse(console, "%s", "--columns reads a point file: give it with --points FILE");
+    if (options.saveFile != nullptr && options.mode != InputMode::Parameters)
+        return Refuse(console, "%s", "--save writes a simulated trajectory: it needs a parameter file, not points");
+    if (sizeGiven && options.pngFile == nullptr) return Refuse(console, "%s", "--size sets the size of --png FILE");
+    return {OptionsOutcome::Run, options};
+}

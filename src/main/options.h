@@ -1,0 +1,40 @@
+#pragma once
+// The command line: GNU-style options (getopt_long) and the positional arguments, which keep their old meaning:
+// none reads kinovex.dat, one names the parameter file, two or more name the point file first (the rest is
+// ignored).
+#include "app/console.h"
+
+enum class InputMode { Parameters, Points };
+
+// The columns of a point file that give x, y, z and, when count is 4, the colour; 1-based. count 0: the file is
+// read as groups of four numbers (time, x, y, z).
+struct ColumnSelection {
+    int count;
+    int column[4];
+};
+
+struct ProgramOptions {
+    InputMode mode = InputMode::Parameters;
+    const char *input = nullptr; // the parameter or point file; nullptr: kinovex.dat in the current directory
+    ColumnSelection columns = {};
+    const char *saveFile = nullptr; // --save: the sampled trajectory as text
+    bool noWindow = false;          // --no-window: everything but the window
+    bool legend = false;            // --legend: the window opens with the legend shown
+    const char *pngFile = nullptr;  // --png: the portrait drawn offscreen into this file, no window
+    int pngSize = 700;              // --size: its width and height in pixels
+    bool watch = false;             // --watch: a new run whenever the input file is saved
+};
+
+enum class OptionsOutcome {
+    Run,     // options holds what to do
+    Help,    // -h, --help: the usage text has been written to the output
+    Version, // -V, --version: the version line has been written
+    Refused, // one line on the diagnostics says what is wrong, and how to get the usage text
+};
+
+struct ParsedOptions {
+    OptionsOutcome outcome;
+    ProgramOptions options;
+};
+
+[[nodiscard]] ParsedOptions ParseOptions(int argc, char **argv, const Console &console);

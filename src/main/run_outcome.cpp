@@ -1,0 +1,38 @@
+#include "main/run_outcome.h"
+
+namespace {
+
+// The message is a format that takes the file name and the error number, or nothing at all; it is written
+// exactly as it stands. -1 reaches the shell as 255.
+struct OutcomeRow {
+    RunOutcome outcome;
+    int exitCode;
+    const char *message;
+};
+
+const OutcomeRow Outcomes[] = {
+    {RunOutcome::Shown, 0, nullptr},
+    {RunOutcome::OptionsRefused, 2, nullptr},
+    {RunOutcome::DefaultFileMissing, 1, nullptr}, // the usage text says what to give
+    {RunOutcome::ParameterFileNotOpened, 2, "Error opening file '%s' #%d\n"},
+    {RunOutcome::PointFileNotOpened, 2, "Error opening file '%s' #%d"},
+    {RunOutcome::ParametersUnusable, 2, nullptr},      // the reader or the run check names the value
+    {RunOutcome::IntegrationFailed, 3, nullptr},       // the sampling run names the time and the reason
+    {RunOutcome::NoMemory, -1, "Unable to allocate memory\n\n"},
+    {RunOutcome::NoRange, 1, "I am sorry, you have only the attracting point.\n"},
+    {RunOutcome::ViewerFailed, 2, "Error OpenGL initialization.\n"},
+};
+
+} // namespace
+
+int ReportOutcome(const RunFailure &failure, const Console &console) {
+    for (const OutcomeRow &row : Outcomes) {
+        if (row.outcome != failure.outcome) continue;
+        if (row.message != nullptr) {
+            Print(console, row.message, failure.name, failure.error);
+            Flush(console);
+        }
+        return row.exitCode;
+    }
+    return 2;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// How a run ends, and the one table that turns each ending into its message and exit code.
+#include "app/console.h"
+
+enum class RunOutcome {
+    Shown,                  // the viewer's window was closed (Escape ends the process with 0 from inside it)
+    OptionsRefused,         // a wrong option (the line on the diagnostics says which)
+    DefaultFileMissing,     // no argument and no kinovex.dat here (the usage text has been written)
+    ParameterFileNotOpened, // a parameter file cannot be opened
+    PointFileNotOpened,     // a point file cannot be opened
+    ParametersUnusable,     // the parameter file ends early, cannot be read, or holds values the run cannot use
+    IntegrationFailed,      // the integrator gave up during the sampling run
+    NoMemory,               // the point memory cannot be obtained
+    NoRange,                // the samples do not vary
+    ViewerFailed,           // the window cannot be set up
+};
+
+// An outcome with what its message names: the file and the error number of a failed open.
+struct RunFailure {
+    RunOutcome outcome;
+    const char *name = nullptr;
+    int error = 0;
+};
+
+// Writes the outcome's message, where the table has one, and returns its exit code. Outcomes whose message names a
+// value only the phase that found them knows (a parameter, a time, a line of a file) have that message written
+// there, and only their code here.
+[[nodiscard]] int ReportOutcome(const RunFailure &failure, const Console &console);

@@ -1,3 +1,0 @@
-#include "sim/solver_stats.h"
-
-SolverStats Stats;

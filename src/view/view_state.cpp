@@ -1,4 +1,0 @@
-#include "view/view_state.h"
-
-ViewState View;
-DragState Drag;
