@@ -108,6 +108,12 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
              DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
              "Precision = -1.000000E-007 is not a finite positive number: the integrator cannot work with it\n",
          2},
+        {"a Precision below what double precision can meet is refused", {"run.dat"},
+         {{"run.dat", DefaultFileWith("1e-7", "1e-16")}},
+         Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-016\n" +
+             DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
+             "Precision = 1.000000E-016 is below 1.000000E-014: double precision arithmetic cannot meet it\n",
+         2},
         // The whole run, in its order: the import, the ranges, "Go to graph" and the usage text; then the viewer,
         // which without a display here ends the run with its own line and 2.
         {"a complete run in point-file mode",
