@@ -14,7 +14,7 @@
 // down its x axis, so the portrait fills the square from 5000 to 15000 plotter units in both directions.
 //
 // The file is first written under a temporary name in the same directory and renamed to Kinovex.PLT only after
-// every byte has been written and the file closed. A failed export therefore leaves any earlier Kinovex.PLT as it
+// every byte has been written, synced to the disk and the file closed. A failed export therefore leaves any earlier Kinovex.PLT as it
 // was and never a truncated file under that name; the viewer carries on either way.
 //
 // The largest point file gives a million lines, so the lines are formatted by hand into one fixed buffer that goes
@@ -180,8 +180,12 @@ static void WritePlot(PlotOutputState &out, const PointSet &points) {
     FlushOutput(out);
 }
 
-// Mode for the new file as an ordinary create would give it; mkstemp alone makes it private to the owner.
-static mode_t CreationMode() {
+// Mode for the new file: that of the Kinovex.PLT it replaces, so a file the user has opened to others or closed
+// to them stays so; without one, what an ordinary create would give. mkstemp alone makes the file private to
+// the owner. Only the permission bits are kept: the set-id and sticky bits have no business on a plot.
+static mode_t PlotFileMode() {
+    struct stat existing;
+    if (stat(PlotFileName, &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
@@ -213,8 +217,10 @@ void ExportPlot(const PointSet &points, const Console &console) {
     }
     out.used = 0;
     out.error = 0;
-    if (fchmod(out.file, CreationMode()) != 0) out.error = errno;
+    if (fchmod(out.file, PlotFileMode()) != 0) out.error = errno;
     if (out.error == 0) WritePlot(out, points);
+    // The bytes reach the disk before the name does: a crash after the rename never leaves an empty plot.
+    if (out.error == 0 && fsync(out.file) != 0) out.error = errno;
     if (close(out.file) != 0 && out.error == 0) out.error = errno;
     out.file = -1;
     if (out.error == 0 && std::rename(temporaryName, PlotFileName) != 0) out.error = errno;
