@@ -36,6 +36,7 @@ static const char *FailureReason(IntegratorStatus status) {
     switch (status) {
     case IntegratorStatus::Singular: return "the iteration matrix stays singular";
     case IntegratorStatus::StepTooSmall: return "the step stays at its smallest size without meeting the tolerance";
+    case IntegratorStatus::NoProgress: return "the steps have become too small to reach the end of the run";
     case IntegratorStatus::BadTolerance: return "the tolerance is not a finite positive number";
     default: return "the integrator stopped";
     }
@@ -66,6 +67,9 @@ void StartSimulation(Solver &solver, const RunParameters &parameters) {
     for (int i = 0; i < NumRateConstants; i++) solver.Constants.k[i] = parameters.k[i];
     for (int i = 0; i < NumSpecies; i++) solver.State.y[i] = parameters.c[i];
     solver.Integrator.Tolerance = parameters.Precision;
+    // The integrator's progress check weighs its pace against the time to the end of the whole run, not only
+    // to the end of the sample in hand.
+    solver.Control.RunEnd = parameters.DeltaSolve * parameters.NumPoints + parameters.BegRange;
 }
 
 // Record i of the trajectory: y[0], y[4] and y[5] are the coordinates of the portrait, y[7] its colour.

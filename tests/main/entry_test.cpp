@@ -129,6 +129,25 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
     for (const RunCase &c : cases) ExpectRun(c);
 }
 
+// A model whose step stays at its floor for ever: the run ends with the integration-failure line and 3, in well
+// under a second, instead of crawling on at 1e-12 time units per step.
+TEST(Entry, ARunThatCannotGetOnEndsWithTheIntegrationFailure) {
+    const std::string model =
+        ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/fuzz/corpus/parameter_file/never_ending_min_step_cycle.dat");
+    ScratchDir dir;
+    ProgramRun run = RunKinovex({dir.Write("crawl.dat", model)}, {.workDir = dir.path, .timeoutSeconds = 10});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 3);
+    // The time is that of the last accepted step, within the first 1e-6 time units.
+    const std::string failure = "Calculate begining range:      27.00\nIntegration failed at t = ";
+    const std::string reason = ": the steps have become too small to reach the end of the run\n";
+    const size_t at = run.out.find(failure);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string time = run.out.substr(at + failure.size(), 13);
+    EXPECT_LT(std::stod(time), 1e-6) << time;
+    EXPECT_EQ(run.out.substr(at + failure.size() + 13), reason);
+}
+
 // A kinovex.dat that cannot be opened for another reason than its absence is an error, not the usage text.
 TEST(Entry, ReportsTheErrorNumberOfAnUnopenableDefaultFile) {
     ScratchDir dir;
