@@ -102,7 +102,43 @@ void DisplayCallback() {
     if (Active->display) Active->display(*Active->viewer);
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// The window's end from outside, and X errors
+// ---------------------------------------------------------------------------------------------------------------
+
+// Whether the window of the current context is gone: another client destroyed it. The question makes a round
+// trip; a destroyed window answers with BadWindow, which XErrorCallback takes.
+bool WindowDestroyed() {
+    Display *display = glXGetCurrentDisplay();
+    if (display == nullptr) return true;
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes) == 0;
+}
+
+// freeglut says nothing of a window another client destroyed, but the window is unmapped first, which it reports
+// as hidden: the event loop then ends, as it does when the window is closed.
+void WindowStatusCallback(int state) {
+    if (state == GLUT_HIDDEN && WindowDestroyed()) glutLeaveMainLoop();
+}
+
+// Xlib's own handler prints the failed request and ends the process with code 1. While the window is being made,
+// an error counts as a failure of OpenWindow; afterwards errors are those of a window that is gone (freeglut's
+// requests on it as the loop ends) and are dropped.
+int XErrorCallback(Display *, XErrorEvent *) {
+    if (Active != nullptr && Active->opening) Active->openErrors++;
+    return 0;
+}
+
+// Xlib ends the process when this returns; the run's text is flushed first, then one line says why.
+int XConnectionLostCallback(Display *) {
+    const Console console = Active != nullptr && Active->console != nullptr ? *Active->console : ProcessConsole();
+    Flush(console);
+    Warn(console, "Error: the connection to the X server is lost.\n");
+    std::_Exit(2);
+}
+
 void InstallCallbacks() {
+    glutWindowStatusFunc(WindowStatusCallback);
     glutDisplayFunc(DisplayCallback);
     glutReshapeFunc(ReshapeCallback);
     glutKeyboardFunc(CharacterCallback);
@@ -158,12 +194,17 @@ int CreateToolkitWindow(ToolkitState &toolkit, const char *title, int x, int y, 
         return 0;
     }
     glutInitErrorFunc(FatalToolkitError);
+    XSetErrorHandler(XErrorCallback);
+    XSetIOErrorHandler(XConnectionLostCallback);
     glutInit(&argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_ACCUM);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(width, height);
-    const int window = glutCreateWindow(title);
+    int window = glutCreateWindow(title);
+    // Errors of the window's and context's requests arrive by the next round trip at the latest.
+    if (Display *display = glXGetCurrentDisplay()) XSync(display, False);
+    if (toolkit.openErrors > 0) window = 0;
     toolkit.opening = 0;
     return window;
 }

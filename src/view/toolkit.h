@@ -14,9 +14,12 @@
 // - the reshape handler with the client size before the first repaint and after every resize, each followed by a
 //   repaint;
 // - Escape, bound here and not by the viewer: the window goes and the process ends at once with exit code 0;
-// - closing the window: RunEventLoop returns.
+// - closing the window, or the window destroyed by another client: RunEventLoop returns;
+// - the connection to the X server lost: one line on the diagnostics and the process ends with code 2.
 
 #include <csetjmp>
+
+#include "app/console.h"
 
 struct Viewer;
 
@@ -58,12 +61,14 @@ struct ToolkitState {
     int heldButtons; // ButtonLeft | ButtonRight | ButtonMiddle of the buttons now down
     int reshapeSeen; // the reshape handler has been called at least once
     int opening;     // inside OpenWindow: a fatal toolkit error jumps back to it
+    int openErrors;  // X errors while the window and its context were made
     std::jmp_buf openFailed;
+    const Console *console; // where a lost X connection is reported (nullptr: standard error)
 };
 
 // Creates the window and makes its context current; from then on freeglut's callbacks reach toolkit's handlers,
 // which are given viewer. Returns 0, or 1 when there is no display, no visual with the buffers above, or the
-// toolkit cannot create the window or its context. Call once per process.
+// toolkit cannot create the window or its context (an X error meanwhile counts as that). Call once per process.
 int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, int y, int width, int height);
 
 // Handlers: register before RunEventLoop. Handlers of one key code, button and kind run in registration order.

@@ -15,6 +15,7 @@ void RepaintWindow(Viewer &viewer) { DrawPortrait(viewer.View, viewer.Points); }
 } // namespace
 
 ViewerOutcome StartViewer(Viewer &viewer) {
+    viewer.toolkit.console = &viewer.console;
     if (OpenWindow(viewer.toolkit, viewer, "Kinovex", 0, 0, 700, 700) != 0) return ViewerOutcome::NotSetUp;
     InitLighting(viewer.View);
     OnReshape(viewer.toolkit, ReshapeWindow);

@@ -239,26 +239,69 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheProgramWithZero) {
     EXPECT_EQ(WaitForExit(), 0);
 }
 
-// No display, a display that is not there, and a display without OpenGL: the viewer's own message comes last,
-// after all the console text, and the code is 2.
+// A window destroyed by another client (xdotool's windowclose destroys it) ends the program as closing does.
+TEST_F(RealWindow, AWindowDestroyedByAnotherClientEndsTheProgramWithZero) {
+    Run({"windowclose", window});
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(Console().find("X Error"), std::string::npos) << Console();
+}
+
+// The X server drops the program's connection (xdotool's windowkill): one line says so, and the code is 2.
+TEST_F(RealWindow, ALostConnectionEndsTheProgramWithOneLineAndCode2) {
+    Run({"windowkill", window});
+    EXPECT_EQ(WaitForExit(), 2);
+    const std::string tail = "to move attractor\nError: the connection to the X server is lost.\n";
+    const std::string console = Console();
+    ASSERT_GE(console.size(), tail.size());
+    EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
+}
+
+// Sets an environment variable, or removes it for "", and puts back what it was when the object goes.
+struct ScopedEnvironment {
+    std::string name, saved;
+    bool wasSet;
+    ScopedEnvironment(const char *variable, const char *value) : name(variable) {
+        const char *old = std::getenv(variable);
+        wasSet = old != nullptr;
+        saved = wasSet ? old : "";
+        if (*value != '\0')
+            setenv(variable, value, 1);
+        else
+            unsetenv(variable);
+    }
+    ~ScopedEnvironment() {
+        if (wasSet)
+            setenv(name.c_str(), saved.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+// No display, a display that is not there, a display without OpenGL, and a context the X server refuses (the
+// indirect rendering of a remote display, which Xvfb does not offer): the viewer's own message comes last, after
+// all the console text, no X error is dumped, and the code is 2.
 TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
     ScratchDir dir;
     const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+    const std::string withGL = StartPrivateDisplay();
     const std::string withoutGL = StartXServer({"-extension", "GLX"});
     ASSERT_FALSE(withoutGL.empty());
-    for (const char *display : {"", ":4095", withoutGL.c_str()}) {
-        SCOPED_TRACE(std::string("DISPLAY=") + display);
+    ASSERT_FALSE(withGL.empty());
+    const struct {
+        std::string display;
+        const char *indirect;
+    } cases[] = {{"", ""}, {":4095", ""}, {withoutGL, ""}, {withGL, "1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("DISPLAY=" + c.display + " LIBGL_ALWAYS_INDIRECT=" + c.indirect);
         RunOptions options;
         options.workDir = dir.path;
-        options.keepDisplay = *display != '\0';
-        const char *saved = std::getenv("DISPLAY");
-        const std::string restore = saved ? saved : "";
-        setenv("DISPLAY", display, 1);
-        ProgramRun run = RunKinovex({parameters}, options);
-        if (restore.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", restore.c_str(), 1);
+        options.keepDisplay = !c.display.empty();
+        ProgramRun run;
+        {
+            ScopedEnvironment display("DISPLAY", c.display.c_str());
+            ScopedEnvironment indirect("LIBGL_ALWAYS_INDIRECT", c.indirect);
+            run = RunKinovex({parameters}, options);
+        }
         EXPECT_EQ(run.exitCode, 2);
         const std::string tail = "        a,d; s,w; q,e - to move attractor\nError OpenGL initialization.\n";
         ASSERT_GE(run.out.size(), tail.size());
