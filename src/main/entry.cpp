@@ -103,6 +103,7 @@ int RunProgram(int argc, char **argv, const Console &console) {
     const ProgramOptions &options = parsed.options;
 
     WriteBanner(console);
+    Flush(console); // shown even while the input file's opening waits (a FIFO no one writes yet)
     SetConsoleTitle(console, ConsoleTitle);
 
     // The viewer is the points' last owner; the input phase fills them in place.

@@ -1,5 +1,9 @@
 // The real kinovex binary: its whole console output and exit code for each mode and each early end.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -183,6 +187,48 @@ TEST(Entry, EchoesAValidParameterFileBeforeTheSimulation) {
     ProgramRun run = RunKinovex({}, {.workDir = dir.path, .timeoutSeconds = 120});
     const std::string start = Banner + DefaultEcho + "Calculate begining range:    1050.00\n";
     EXPECT_EQ(run.out.substr(0, start.size()), start);
+}
+
+// The banner is out before the parameter file is opened: a run that waits on a FIFO nobody writes yet, with its
+// output in a pipe, has shown it.
+TEST(Entry, ShowsTheBannerBeforeItWaitsForTheParameterFile) {
+    ScratchDir dir;
+    const std::string fifo = dir.path + "/fifo.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        execl(KINOVEX_BINARY, KINOVEX_BINARY, fifo.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    close(output[1]);
+    std::string shown;
+    char block[512];
+    pollfd ready = {output[0], POLLIN, 0};
+    while (shown.size() < Banner.size() && poll(&ready, 1, 10000) == 1) {
+        const ssize_t got = read(output[0], block, sizeof block);
+        if (got <= 0) break;
+        shown.append(block, static_cast<size_t>(got));
+    }
+    EXPECT_EQ(shown, Banner);
+    // An empty file then ends the run: the writer's end opens once the run has opened the reading end.
+    int writer = -1;
+    for (int tries = 0; writer < 0 && tries < 1000; tries++) {
+        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) usleep(10000);
+    }
+    if (writer >= 0)
+        close(writer);
+    else
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(output[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
 }
 
 // The failures of the sampling run, which writes their messages, become their exit codes here.
