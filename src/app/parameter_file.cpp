@@ -102,10 +102,11 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
             // The values not in the file are not invented: the run stops before anything uses them. A read
             // error (the name of a folder, say) is told apart from a file that is simply too short.
             if (std::ferror(file)) {
-                Print(console, "Error reading file '%s' #%d\n", name, errno);
+                Print(console, "Error reading file '%s' #%d\n", ShowText(name).text, errno);
                 read.outcome = ParameterFileOutcome::ReadFailed;
             } else {
-                Print(console, "Error reading file '%s': it ends after %d of %d values\n", name, index, NumValues);
+                Print(console, "Error reading file '%s': it ends after %d of %d values\n", ShowText(name).text, index,
+                      NumValues);
                 read.outcome = ParameterFileOutcome::EndedEarly;
             }
             std::fclose(file);

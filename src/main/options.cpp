@@ -109,9 +109,10 @@ static bool ParseColumns(const char *text, ColumnSelection *columns) {
     return true;
 }
 
+// text is what the user gave (an argument or a file name), shown with its control characters as '?'.
 static ParsedOptions Refuse(const Console &console, const char *format, const char *text) {
     Warn(console, "kinovex: ");
-    Warn(console, format, text);
+    Warn(console, format, ShowText(text).text);
     Warn(console, "\nTry 'kinovex --help' for more information.\n");
     return {OptionsOutcome::Refused, {}};
 }

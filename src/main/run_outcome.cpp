@@ -2,8 +2,8 @@
 
 namespace {
 
-// The message is a format that takes the file name and the error number, or nothing at all; it is written
-// exactly as it stands. -1 reaches the shell as 255.
+// The message is a format that takes the file name (its control characters shown as '?') and the error number,
+// or nothing at all; it is written exactly as it stands. -1 reaches the shell as 255.
 struct OutcomeRow {
     RunOutcome outcome;
     int exitCode;
@@ -29,7 +29,7 @@ int ReportOutcome(const RunFailure &failure, const Console &console) {
     for (const OutcomeRow &row : Outcomes) {
         if (row.outcome != failure.outcome) continue;
         if (row.message != nullptr) {
-            Print(console, row.message, failure.name, failure.error);
+            Print(console, row.message, ShowText(failure.name).text, failure.error);
             Flush(console);
         }
         return row.exitCode;

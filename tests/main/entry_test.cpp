@@ -96,6 +96,11 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
          Banner + "Opening file\nError opening file 'points.txt' #2", 2},
         {"three arguments behave as two", {"points.txt", "kinovex.dat", "y"}, {{"kinovex.dat", DefaultFile()}},
          Banner + "Opening file\nError opening file 'points.txt' #2", 2},
+        // A name's control characters reach the terminal as '?', so they cannot set its title or clear it.
+        {"a missing parameter file whose name holds escapes", {"\033]0;x\007\033[2J.dat"}, {},
+         Banner + "Error opening file '?]0;x??[2J.dat' #2\n", 2},
+        {"a missing point file whose name holds a C1 control", {"\xc2\x9b" "2J.txt", "x"}, {},
+         Banner + "Opening file\nError opening file '?2J.txt' #2", 2},
         {"a parameter file that opens but cannot be read", {"."}, {}, Banner + "Error reading file '.' #21\n", 2},
         {"a parameter file that ends early", {"short.dat"}, {{"short.dat", shortFile}},
          Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-007\n"
