@@ -57,12 +57,15 @@ static void FormatDuration(double seconds, char text[24]) {
     else std::snprintf(text, 24, "%.1f h", seconds / 3600);
 }
 
+// The share of the phase done when the solver stands at time: 0 at its start, 1 at its end.
+static double PhaseShare(const PhaseProgress &p, double time) { return (time - p.from) / (p.to - p.from); }
+
 static void ShowProgress(void *context, const Solver &solver) {
     PhaseProgress &p = *static_cast<PhaseProgress *>(context);
     const double now = ElapsedSeconds();
     const double elapsed = now - p.started;
     if (elapsed < ProgressDelay || (p.shown && now - p.shownAt < ProgressPeriod)) return;
-    const double share = (solver.Integrator.Time - p.from) / (p.to - p.from);
+    const double share = PhaseShare(p, solver.Integrator.Time);
     if (!(share > 0 && share < 1)) return;
     char rest[24];
     FormatDuration(elapsed * (1 - share) / share, rest);

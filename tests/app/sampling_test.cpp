@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/parameter_file.h"
@@ -15,6 +16,7 @@
 #include "sim/integrator.h"
 #include "support/captured_console.h"
 #include "support/data_run.h"
+#include "support/default_model.h"
 #include "support/run_program.h"
 
 namespace {
@@ -216,6 +218,42 @@ TEST(SamplingRun, EndsWithThreeWhenTheIntegrationFails) {
     const std::string reason = ": concentration c[0] is no longer a finite number\n";
     EXPECT_EQ(outcome.text.substr(outcome.text.size() - reason.size()), reason) << outcome.text;
     EXPECT_EQ(outcome.exitCode, 3);
+}
+
+// A phase longer than a second shows its share done and the time to go on the diagnostics, only when they reach
+// a terminal, and erases it at its end; the run's own text has none of it. The transient and the samples of the
+// default model each take a few seconds here.
+TEST(SamplingRun, ShowsProgressOfALongPhaseOnlyOnATerminal) {
+    RunParameters parameters = {40000, 40000, 1.0, DefaultPrecision, {}, {}};
+    for (int i = 0; i < NumRateConstants; i++) parameters.k[i] = DefaultRates[i];
+    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = DefaultConcentrations[i];
+    for (bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "not a terminal");
+        Solver s;
+        StartSimulation(s, parameters);
+        PointSet points;
+        CapturedConsole captured;
+        Console console = captured.console();
+        console.err.terminal = terminal;
+        ASSERT_EQ(RunSampling(parameters, s, points, console), SamplingOutcome::Done);
+        EXPECT_EQ(captured.out.find('\033'), std::string::npos);
+        EXPECT_EQ(captured.out.find("done"), std::string::npos);
+        if (!terminal) {
+            EXPECT_EQ(captured.err, "");
+            continue;
+        }
+        for (const char *phase : {"(transient ", "(samples "}) {
+            const size_t at = captured.err.find(phase);
+            ASSERT_NE(at, std::string::npos) << phase << captured.err;
+            const double share = std::atof(captured.err.c_str() + at + std::strlen(phase));
+            EXPECT_GT(share, 0);
+            EXPECT_LT(share, 100);
+            EXPECT_NE(captured.err.find(" % done, about ", at), std::string::npos) << captured.err;
+        }
+        const std::string erased = "\033[K";
+        ASSERT_GE(captured.err.size(), erased.size());
+        EXPECT_EQ(captured.err.substr(captured.err.size() - erased.size()), erased);
+    }
 }
 
 // A long run passes 2^31 evaluations of the model; the counters line then still gives the true totals. Run in this
