@@ -86,7 +86,25 @@ void MotionCallback(int x, int y) {
     if (ran) glutPostRedisplay();
 }
 
+// The size within the viewport limits and the pixel budget nearest to width x height: each side cut to its limit,
+// then both shrunk in proportion until the budget holds.
+void ServableSize(const ToolkitState &toolkit, int &width, int &height) {
+    if (width > toolkit.maxWidth) width = toolkit.maxWidth;
+    if (height > toolkit.maxHeight) height = toolkit.maxHeight;
+    while (static_cast<long long>(width) * height > MaxWindowPixels) {
+        width -= width / 16 + 1;
+        height -= height / 16 + 1;
+    }
+}
+
 void Reshape(int width, int height) {
+    int servable = width, servableHeight = height;
+    ServableSize(*Active, servable, servableHeight);
+    Active->oversized = servable != width || servableHeight != height;
+    if (Active->oversized) {
+        glutReshapeWindow(servable, servableHeight);
+        return;
+    }
     Active->reshapeSeen = 1;
     if (Active->reshape) Active->reshape(*Active->viewer, width, height);
 }
@@ -99,7 +117,7 @@ void ReshapeCallback(int width, int height) {
 // The viewer's projection must be set before its first frame, whatever order the window's first events come in.
 void DisplayCallback() {
     if (!Active->reshapeSeen) Reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    if (Active->display) Active->display(*Active->viewer);
+    if (Active->display && !Active->oversized) Active->display(*Active->viewer);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -240,6 +258,10 @@ int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, 
     const int window = CreateToolkitWindow(toolkit, title, x, y, width, height);
     XCloseDisplay(probe);
     if (window <= 0) return 1;
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    toolkit.maxWidth = dims[0];
+    toolkit.maxHeight = dims[1];
     InstallCallbacks();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "view/toolkit.h"
 #include "view/x_session.h"
 
 namespace {
@@ -205,6 +206,35 @@ TEST_F(RealWindow, OnlyALeftButtonDragTurns) {
     ExpectNoChange({"mousemove", "350", "350", "click", "1"});
     Run({"mousedown", "1", "mousemove", "380", "360", "mousemove", "420", "380", "mouseup", "1"});
     EXPECT_FALSE(NewPicture().empty());
+}
+
+// A drag that leaves the window and comes back still turns the picture, and the program ends cleanly after it (the
+// sanitized suite reports any leak at that end).
+TEST_F(RealWindow, ADragOutOfTheWindowAndBackTurnsAndEndsCleanly) {
+    Run({"mousedown", "1", "mousemove", "600", "500", "mousemove", "900", "740", "mousemove", "650", "420",
+         "mousemove", "900", "100", "mouseup", "1"});
+    EXPECT_FALSE(NewPicture().empty());
+    Run({"mousemove", "350", "350", "key", "Escape"});
+    EXPECT_EQ(WaitForExit(), 0) << Console();
+}
+
+// A window resized beyond what OpenGL can serve is sized back within its pixel budget, and the viewer goes on.
+TEST_F(RealWindow, AWindowResizedBeyondWhatOpenGLServesIsSizedBack) {
+    Run({"windowsize", window, "32705", "32705"});
+    long long width = 0, height = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string shell = RunCommand({"xdotool", "getwindowgeometry", "--shell", window}).out;
+        const size_t w = shell.find("WIDTH="), h = shell.find("HEIGHT=");
+        if (w == std::string::npos || h == std::string::npos) return false;
+        width = std::atoll(shell.c_str() + w + 6);
+        height = std::atoll(shell.c_str() + h + 7);
+        return width < 32705 && height < 32705;
+    })) << width << " x " << height;
+    EXPECT_LE(width * height, MaxWindowPixels);
+    EXPECT_GT(width * height, 700 * 700);
+    EXPECT_FALSE(Ended()) << Console();
+    Run({"key", "2"});
+    EXPECT_FALSE(NewPicture().empty()) << "the viewer no longer answers";
 }
 
 TEST_F(RealWindow, PlotKeyWritesTheSameFileWhateverTheView) {
