@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "app/parameter_file.h"
 #include "app/point_file.h"
@@ -97,6 +98,7 @@ static int Ended(const RunFailure &failure, const Console &console) {
 }
 
 int RunProgram(int argc, char **argv, const Console &console) {
+    std::set_terminate(EndOnUncaughtException);
     const ParsedOptions parsed = ParseOptions(argc, argv, console);
     if (parsed.outcome == OptionsOutcome::Refused) return ReportOutcome({RunOutcome::OptionsRefused}, console);
     if (parsed.outcome != OptionsOutcome::Run) return ReportOutcome({RunOutcome::Shown}, console);

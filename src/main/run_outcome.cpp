@@ -1,5 +1,9 @@
 #include "main/run_outcome.h"
 
+#include <cstdlib>
+#include <exception>
+#include <new>
+
 namespace {
 
 // The message is a format that takes the file name (its control characters shown as '?') and the error number,
@@ -35,4 +39,16 @@ int ReportOutcome(const RunFailure &failure, const Console &console) {
         return row.exitCode;
     }
     return 2;
+}
+
+void EndOnUncaughtException() {
+    if (const std::exception_ptr uncaught = std::current_exception()) {
+        try {
+            std::rethrow_exception(uncaught);
+        } catch (const std::bad_alloc &) {
+            std::_Exit(ReportOutcome({RunOutcome::NoMemory}, ProcessConsole()));
+        } catch (...) {
+        }
+    }
+    std::abort();
 }

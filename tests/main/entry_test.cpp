@@ -10,9 +10,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "main/run_outcome.h"
 #include "support/data_run.h"
 #include "support/run_program.h"
 
@@ -234,6 +238,21 @@ TEST(Entry, ShowsTheBannerBeforeItWaitsForTheParameterFile) {
     waitpid(pid, &status, 0);
     close(output[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+}
+
+// An allocation that fails in a library and reaches the terminate handler as std::bad_alloc (the OpenGL driver's
+// compiler under a low address-space limit) ends as the point memory's failure does; other exceptions abort.
+// Runs thrower where no exception may leave, as in a C library's callback: what it throws goes to the terminate
+// handler.
+static void Uncaught(void (*thrower)()) noexcept {
+    std::set_terminate(EndOnUncaughtException);
+    thrower();
+}
+
+TEST(EndOnUncaughtException, EndsABadAllocAsNoMemoryAndAbortsOnTheRest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(Uncaught([] { throw std::bad_alloc(); }), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(Uncaught([] { throw std::runtime_error("not ours"); }), ::testing::KilledBySignal(SIGABRT), "");
 }
 
 // The failures of the sampling run, which writes their messages, become their exit codes here.
