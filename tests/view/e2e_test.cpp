@@ -307,8 +307,8 @@ struct ScopedEnvironment {
     }
 };
 
-// No display, a display that is not there, a display without OpenGL, and a context the X server refuses (the
-// indirect rendering of a remote display, which Xvfb does not offer): the viewer's own message comes last, after
+// No display, a display that is not there, a display without OpenGL, a context the X server refuses (the
+// indirect rendering of a remote display, which Xvfb does not offer), and no driver to render with: the viewer's own message comes last, after
 // all the console text, no X error is dumped, and the code is 2.
 TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
     ScratchDir dir;
@@ -319,10 +319,11 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
     ASSERT_FALSE(withGL.empty());
     const struct {
         std::string display;
-        const char *indirect;
-    } cases[] = {{"", ""}, {":4095", ""}, {withoutGL, ""}, {withGL, "1"}};
+        const char *indirect, *drivers;
+    } cases[] = {{"", "", ""}, {":4095", "", ""}, {withoutGL, "", ""}, {withGL, "1", ""}, {withGL, "", "/nonexistent"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE("DISPLAY=" + c.display + " LIBGL_ALWAYS_INDIRECT=" + c.indirect);
+        SCOPED_TRACE("DISPLAY=" + c.display + " LIBGL_ALWAYS_INDIRECT=" + c.indirect + " LIBGL_DRIVERS_PATH=" +
+                     c.drivers);
         RunOptions options;
         options.workDir = dir.path;
         options.keepDisplay = !c.display.empty();
@@ -330,12 +331,16 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
         {
             ScopedEnvironment display("DISPLAY", c.display.c_str());
             ScopedEnvironment indirect("LIBGL_ALWAYS_INDIRECT", c.indirect);
+            ScopedEnvironment drivers("LIBGL_DRIVERS_PATH", c.drivers);
             run = RunKinovex({parameters}, options);
         }
         EXPECT_EQ(run.exitCode, 2);
         const std::string tail = "        a,d; s,w; q,e - to move attractor\nError OpenGL initialization.\n";
         ASSERT_GE(run.out.size(), tail.size());
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-        EXPECT_EQ(run.err, "");
+        if (*c.drivers == '\0')
+            EXPECT_EQ(run.err, "");
+        else // the OpenGL library says which driver it missed
+            EXPECT_EQ(run.err.find("X Error"), std::string::npos) << run.err;
     }
 }
