@@ -257,7 +257,10 @@ int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, 
     Active = &toolkit;
     const int window = CreateToolkitWindow(toolkit, title, x, y, width, height);
     XCloseDisplay(probe);
-    if (window <= 0) return 1;
+    if (window <= 0) {
+        Active = nullptr; // freeglut's clean-up at exit may still raise X errors, after toolkit has gone
+        return 1;
+    }
     GLint dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
     toolkit.maxWidth = dims[0];
@@ -280,5 +283,8 @@ void OnMouse(ToolkitState &toolkit, int button, int kind, MouseHandler handler) 
 }
 
 void PresentFrame() { glutSwapBuffers(); }
-void RunEventLoop() { glutMainLoop(); }
+void RunEventLoop() {
+    glutMainLoop();
+    Active = nullptr; // the window is gone; nothing reaches its handlers any more
+}
 void HandlePendingEvents() { glutMainLoopEvent(); }
