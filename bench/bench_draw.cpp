@@ -49,6 +49,7 @@ void DrawFrame(benchmark::State &state, Viewer *viewer) {
     ReshapeView(viewer->View, 700, 700);
     for (auto _ : state) {
         DrawPortrait(viewer->View, viewer->Points);
+        PresentFrame();
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -11,6 +11,7 @@
 #include "app/sampling.h"
 #include "main/options.h"
 #include "main/run_outcome.h"
+#include "view/offscreen.h"
 #include "view/viewer.h"
 
 static const char *const DefaultParameterFile = "kinovex.dat";
@@ -91,6 +92,26 @@ static RunFailure ImportPoints(const char *path, PointSet &points, const Console
 // The run
 // ------------------------------------------------------------------------------------------------------------
 
+// What the legend names: the species of the sampled coordinates (the state's y[0], y[4], y[5] and y[7]), or the
+// point file's coordinates, whose colour is the place of the point in the file.
+static LegendLabels LabelsOf(InputMode mode, const SampleRanges &ranges) {
+    LegendLabels labels = mode == InputMode::Points ? LegendLabels{{"x", "y", "z"}, "place in file", 0, 0}
+                                                    : LegendLabels{{"Br-", "Ce(IV)", "Br2"}, "Br", 0, 0};
+    labels.colourMin = ranges.min[3];
+    labels.colourMax = ranges.max[3];
+    return labels;
+}
+
+// --png: the picture of the default view, drawn offscreen, in place of the window.
+static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
+    switch (RenderOffscreen(viewer, file, size)) {
+    case OffscreenOutcome::Written: return {RunOutcome::ImageShown};
+    case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
+    case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
+    }
+    return {RunOutcome::OffscreenFailed};
+}
+
 static int Ended(const RunFailure &failure, const Console &console) {
     if (failure.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
     return ReportOutcome(failure, console);
@@ -117,6 +138,10 @@ int RunProgram(int argc, char **argv, const Console &console) {
     const RangeSearch search = FindRanges(viewer.Points, console);
     if (search.outcome != RangeOutcome::Found) return Ended({RunOutcome::NoRange}, console);
     StretchPoints(viewer.Points, search.ranges, console);
+    viewer.Labels = LabelsOf(options.mode, search.ranges);
+    viewer.View.legend = options.legend ? 1 : 0;
+
+    if (options.pngFile != nullptr) return Ended(DrawImage(viewer, options.pngFile, options.pngSize), console);
 
     WriteLine(console, "Go to graph");
     PrintUsage(console);

@@ -13,6 +13,9 @@ enum class RunOutcome {
     NoMemory,               // the point memory cannot be obtained
     NoRange,                // the samples do not vary
     ViewerFailed,           // the window cannot be set up
+    ImageShown,             // --png: the offscreen picture is in its file
+    OffscreenFailed,        // --png: no offscreen OpenGL context
+    ImageNotWritten,        // --png: the picture's file cannot be written
 };
 
 // An outcome with what its message names: the file and the error number of a failed open.
