@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,4 +177,69 @@ TEST(Entry, TurnsSamplingFailuresIntoExitCodes) {
     ASSERT_GE(run.out.size(), noMemory.size());
     EXPECT_EQ(run.out.substr(run.out.size() - noMemory.size()), noMemory);
     EXPECT_EQ(run.exitCode, 255); // -1
+}
+
+// --png: the console text of the run, then the offscreen picture in place of the window; no display is needed.
+// A file that cannot be written ends the run with its line and 2.
+TEST(Entry, PngOptionDrawsThePictureInPlaceOfTheWindow) {
+    const std::string points = "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n";
+    const std::string import = Banner + "Opening file\nReading file\n\n3 points is readout\nSearch Max&Min\n"
+                                        "Min[1]=2.000000E+000 Max[1]=4.000000E+000\n"
+                                        "Min[5]=1.000000E+001 Max[5]=3.000000E+001\n"
+                                        "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\n"
+                                        "Min[8]=0.000000E+000 Max[8]=2.000000E+000\nStretching\n";
+    const RunCase cases[] = {
+        {"the picture is written",
+         {"--png", "out.png", "points.txt", "x"},
+         {{"points.txt", points}},
+         import + "Creating PNG file out.png\nCreating PNG file out.png - all done\n",
+         0},
+        {"with the legend and a size",
+         {"--legend", "--png", "out.png", "--size", "64", "points.txt", "x"},
+         {{"points.txt", points}},
+         import + "Creating PNG file out.png\nCreating PNG file out.png - all done\n",
+         0},
+        {"into a folder that is not there",
+         {"--png", "gone/out.png", "points.txt", "x"},
+         {{"points.txt", points}},
+         import + "Creating PNG file gone/out.png\nError writing file 'gone/out.png' #2\n",
+         2},
+    };
+    for (const RunCase &c : cases) ExpectRun(c);
+
+    ScratchDir dir;
+    dir.Write("points.txt", points);
+    ASSERT_EQ(mkdir((dir.path + "/folder.png").c_str(), 0755), 0);
+    const ProgramRun ontoFolder = RunKinovex({"--png", "folder.png", "points.txt", "x"}, {.workDir = dir.path});
+    EXPECT_EQ(ontoFolder.exitCode, 2);
+    EXPECT_EQ(ontoFolder.out, import + "Creating PNG file folder.png\nError writing file 'folder.png' #21\n");
+    ASSERT_EQ(RunKinovex({"--png", "out.png", "--size", "64", "points.txt", "x"}, {.workDir = dir.path}).exitCode, 0);
+    const std::string png = ReadWholeFile(dir.path + "/out.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x40\0\0\0\x40", 8)) << "not 64 x 64 pixels";
+}
+
+// --size outside 1 to 8192, not a whole number, or without --png: one line and the hint, exit 2, before the run.
+TEST(Entry, RefusesAnUnusableImageSize) {
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--png", "a.png", "--size", "8193"}, "--size wants a whole number of pixels from 1 to 8192: '8193'"},
+        {{"--png", "a.png", "--size", "0"}, "--size wants a whole number of pixels from 1 to 8192: '0'"},
+        {{"--png", "a.png", "--size", "700px"}, "--size wants a whole number of pixels from 1 to 8192: '700px'"},
+        {{"--png", "a.png", "--size", "big"}, "--size wants a whole number of pixels from 1 to 8192: 'big'"},
+        {{"--png", "a.png", "--size", "99999999999999999999"},
+         "--size wants a whole number of pixels from 1 to 8192: '99999999999999999999'"},
+        {{"--size", "700"}, "--size sets the size of --png FILE"},
+    };
+    for (const auto &c : cases) {
+        ScratchDir dir;
+        const ProgramRun run = RunKinovex(c.args, {.workDir = dir.path});
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(run.out, "") << c.line;
+        EXPECT_EQ(run.err, "kinovex: " + c.line + "\nTry 'kinovex --help' for more information.\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.path + "/a.png"));
+    }
 }
