@@ -56,22 +56,53 @@ int LabelWidth(const char *text) {
     return width;
 }
 
-// The raster position takes the current colour, and each glyph moves it on by its width, as freeglut does.
-void DrawLabel(int x, int y, const char *text) {
+// Each set bit of a glyph is one point of one pixel at that pixel's centre, so the text lights exactly the pixels
+// glutBitmapCharacter lights from the same glyphs (the bitmap's bottom row lies yorig rows below the baseline, and
+// each glyph moves the next one on by its width), in the window and offscreen alike. Points rather than glBitmap:
+// on Mesa's software renderer every glBitmap call stalls the frame for about as long as 1,500 of the portrait's
+// lit points take, while the legend's text is about 2,000 unlit points, a small share of a frame.
+namespace {
+// The text's pixels of a frame, drawn by one glDrawArrays: sent one by one in immediate mode, they would cost about
+// as much as that many of the portrait's points. Room for some 300 glyphs; text beyond it is left out.
+const int MaxTextPixels = 8192;
+struct TextPixels {
+    int count;
+    float xy[MaxTextPixels][2];
+};
+
+void DrawPixels(const TextPixels &pixels) {
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, pixels.xy);
+    glDrawArrays(GL_POINTS, 0, pixels.count);
+    glPopClientAttrib();
+}
+
+// Adds the pixels of text to pixels.
+void PutLabel(TextPixels &pixels, int x, int y, const char *text) {
     const BitmapFont font = LabelFont();
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glRasterPos2i(x, y);
+    const float bottom = static_cast<float>(y) - font.yorig + 0.5f;
+    float left = static_cast<float>(x) - font.xorig + 0.5f;
     for (const char *c = text; *c != '\0'; c++) {
         const unsigned char *glyph = font.glyphs[static_cast<unsigned char>(*c)];
-        glBitmap(glyph[0], font.height, font.xorig, font.yorig, glyph[0], 0, glyph + 1);
+        const int width = glyph[0], rowBytes = (width + 7) / 8;
+        for (int row = 0; row < font.height; row++)
+            for (int bit = 0; bit < width; bit++)
+                if ((glyph[1 + row * rowBytes + bit / 8] & (0x80 >> (bit % 8))) && pixels.count < MaxTextPixels) {
+                    pixels.xy[pixels.count][0] = left + bit;
+                    pixels.xy[pixels.count][1] = bottom + row;
+                    pixels.count++;
+                }
+        left += static_cast<float>(width);
     }
-    glPopClientAttrib();
+}
+} // namespace
+
+void DrawLabel(int x, int y, const char *text) {
+    TextPixels pixels;
+    pixels.count = 0;
+    PutLabel(pixels, x, y, text);
+    DrawPixels(pixels);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -82,14 +113,16 @@ namespace {
 
 // Axis j of the portrait points, on the screen, along column j of the rotation (x right, y up): a line from the
 // centre of the axes' square, shorter as the axis turns toward or away from the viewer.
-void DrawAxes(const ViewState &view, const LegendLabels &labels) {
-    glBegin(GL_LINES);
+void PutAxisLines(const ViewState &view) {
     for (int j = 0; j < 3; j++) {
         const float *column = view.rotation + 4 * j;
         glVertex2f(AxesCentre + 0.5f, AxesCentre + 0.5f);
         glVertex2f(AxesCentre + 0.5f + AxisLength * column[0], AxesCentre + 0.5f + AxisLength * column[1]);
     }
-    glEnd();
+}
+
+// Each axis's name beyond the end of its line.
+void PutAxisLabels(TextPixels &pixels, const ViewState &view, const LegendLabels &labels) {
     for (int j = 0; j < 3; j++) {
         const float *column = view.rotation + 4 * j;
         const float reach = AxisLength + AxisLabelGap;
@@ -101,15 +134,14 @@ void DrawAxes(const ViewState &view, const LegendLabels &labels) {
             x = AxesCentre - LabelWidth(labels.axis[j]) / 2;
             y = AxesCentre - AxisLabelGap - 12;
         }
-        DrawLabel(x, y, labels.axis[j]);
+        PutLabel(pixels, x, y, labels.axis[j]);
     }
 }
 
 // The colours of the points from colour 0 at the bottom to 1 at the top, as the lights' material gives them,
-// clamped to what a pixel shows; the range's ends beside it and the variable's name above it.
-void DrawColourBar(const ViewState &view, const LegendLabels &labels) {
+// clamped to what a pixel shows.
+void PutColourBar(const ViewState &view) {
     const int right = view.windowWidth - BarRight, left = right - BarWidth;
-    glBegin(GL_QUAD_STRIP);
     for (int i = 0; i <= BarSteps; i++) {
         const float c = static_cast<float>(i) / BarSteps;
         float colour[4];
@@ -120,12 +152,15 @@ void DrawColourBar(const ViewState &view, const LegendLabels &labels) {
         glVertex2f(static_cast<float>(left), y);
         glVertex2f(static_cast<float>(right), y);
     }
-    glEnd();
-    glColor4fv(TextColour);
+}
+
+// The range's ends beside the bar and the variable's name above it.
+void PutColourLabels(TextPixels &pixels, const ViewState &view, const LegendLabels &labels) {
+    const int right = view.windowWidth - BarRight, left = right - BarWidth;
     const ENumber low = FormatE(labels.colourMin, 2), high = FormatE(labels.colourMax, 2);
-    DrawLabel(left - 6 - LabelWidth(high.text), BarBottom + BarHeight - 8, high.text);
-    DrawLabel(left - 6 - LabelWidth(low.text), BarBottom, low.text);
-    DrawLabel(right - LabelWidth(labels.colour), BarBottom + BarHeight + 8, labels.colour);
+    PutLabel(pixels, left - 6 - LabelWidth(high.text), BarBottom + BarHeight - 8, high.text);
+    PutLabel(pixels, left - 6 - LabelWidth(low.text), BarBottom, low.text);
+    PutLabel(pixels, right - LabelWidth(labels.colour), BarBottom + BarHeight + 8, labels.colour);
 }
 
 const char *DrawModeName(int drawMode) {
@@ -136,19 +171,21 @@ const char *DrawModeName(int drawMode) {
     }
 }
 
-void DrawStatus(const ViewState &view, int pointCount) {
+void PutStatus(TextPixels &pixels, const ViewState &view, int pointCount) {
     char status[160];
     std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points",
                   view.perspective == 1 ? "perspective" : "orthographic", DrawModeName(view.drawMode),
                   view.pointSize, pointCount);
-    DrawLabel(Margin, view.windowHeight - StatusHeight + 7, status);
+    PutLabel(pixels, Margin, view.windowHeight - StatusHeight + 7, status);
 }
 
 } // namespace
 
+// Three draws in all: the axes' lines, the colour bar, and every pixel of the text at once.
 void DrawLegend(const ViewState &view, const LegendLabels &labels, int pointCount) {
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_TRANSFORM_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_LIGHTING_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_LIGHTING);
+    glPointSize(1);
     glShadeModel(GL_SMOOTH);
     glLineWidth(1);
     glMatrixMode(GL_PROJECTION);
@@ -160,9 +197,19 @@ void DrawLegend(const ViewState &view, const LegendLabels &labels, int pointCoun
     glLoadIdentity();
 
     glColor4fv(TextColour);
-    DrawAxes(view, labels);
-    DrawStatus(view, pointCount);
-    DrawColourBar(view, labels);
+    glBegin(GL_LINES);
+    PutAxisLines(view);
+    glEnd();
+    glBegin(GL_QUAD_STRIP);
+    PutColourBar(view);
+    glEnd();
+    glColor4fv(TextColour);
+    TextPixels pixels;
+    pixels.count = 0;
+    PutAxisLabels(pixels, view, labels);
+    PutColourLabels(pixels, view, labels);
+    PutStatus(pixels, view, pointCount);
+    DrawPixels(pixels);
 
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -23,8 +23,9 @@ void LegendAreas(int width, int height, PixelBox areas[LegendAreaCount]);
 // OpenGL's state as it found it. pointCount is the number of points the status line names.
 void DrawLegend(const ViewState &view, const LegendLabels &labels, int pointCount);
 
-// Draws text with the legend's font, its baseline starting at window pixel (x, y): the glyphs of freeglut's bitmap
-// font, drawn with glBitmap, so the window and the offscreen picture show the same text.
+// Draws text in the current colour with the legend's font, its baseline starting at window pixel (x, y): the
+// glyphs of freeglut's bitmap font, pixel for pixel, so the window and the offscreen picture show the same text.
+// Needs a projection onto window pixels, point size 1 and no lighting, as DrawLegend sets them.
 void DrawLabel(int x, int y, const char *text);
 // The width of text in pixels.
 int LabelWidth(const char *text);

@@ -23,6 +23,7 @@ void PixelProjection() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_LIGHTING);
+    glPointSize(1);
     glColor3f(1, 1, 1);
 }
 
@@ -55,7 +56,7 @@ bool Inside(const PixelBox &box, int x, int y) { return x >= box.x0 && x < box.x
 
 } // namespace
 
-// The glyphs the legend draws with glBitmap, read from freeglut's font record without a display, are exactly
+// The glyphs the legend draws, read from freeglut's font record without a display, are exactly
 // those glutBitmapCharacter draws: every character of Latin-1 that has a glyph, and the legend's own texts.
 // (This guards the layout of freeglut's record, which LabelFont relies on.)
 TEST_F(Legend, TextIsFreeglutsOwnGlyphs) {
