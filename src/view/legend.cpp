@@ -9,8 +9,8 @@
 #include "view/toolkit.h"
 
 // The legend is drawn in window pixels, in fixed places at the window's edges, at a fixed size whatever the
-// window's size: text from a 12-pixel bitmap font does not scale, so neither does what it labels. It is a few
-// lines, quads and glBitmap calls, cheap beside the portrait, and reads nothing back.
+// window's size: text from a 12-pixel bitmap font does not scale, so neither does what it labels. It is three
+// lines, one quad strip and one array of text pixels, cheap beside the portrait, and reads nothing back.
 
 // ---------------------------------------------------------------------------------------------------------------
 // Places and sizes (window pixels)

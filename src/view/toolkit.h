@@ -83,7 +83,7 @@ void RunEventLoop();
 void HandlePendingEvents();
 
 // One of freeglut's bitmap fonts as glyph bitmaps, readable without a display or a window, so that the window
-// and the offscreen picture draw the same glyphs with glBitmap. Glyph c (0 to 255) is glyphs[c]: its width in
+// and the offscreen picture draw the same glyphs. Glyph c (0 to 255) is glyphs[c]: its width in
 // pixels, then height rows from the bottom up, each (width + 7) / 8 bytes, most significant bit first.
 struct BitmapFont {
     int height;           // rows of every glyph
