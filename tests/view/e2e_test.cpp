@@ -1,6 +1,7 @@
 // The real program in a window on a private Xvfb, driven by xdotool and watched by screenshots: what the keys and
 // the mouse do to the picture, the plot key, and how the program ends.
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sched.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,8 +88,9 @@ protected:
 
     void SetUp() override { Launch({dir.Write("small.dat", SmallParameterFile())}); }
 
-    // Starts the program with these arguments in the scratch folder and waits for its first frame.
-    void Launch(const std::vector<std::string> &arguments) {
+    // Starts the program with these arguments in workDir (the scratch folder when "") and waits for its first
+    // frame. Its console goes to console.txt in the scratch folder.
+    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "") {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         std::vector<const char *> argv = {KINOVEX_BINARY};
         for (const std::string &a : arguments) argv.push_back(a.c_str());
@@ -94,8 +99,8 @@ protected:
         pid = fork();
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL); // no viewer outlives a test program that was killed
-            if (getppid() != testProgram || chdir(dir.path.c_str()) != 0) _exit(127);
-            int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (getppid() != testProgram || chdir((workDir.empty() ? dir.path : workDir).c_str()) != 0) _exit(127);
+            int out = open((dir.path + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
             execv(KINOVEX_BINARY, const_cast<char *const *>(argv.data()));
@@ -361,6 +366,81 @@ TEST_F(RealWindow, ImageKeyWritesTheWindowsPixels) {
     EXPECT_FALSE(Ended()) << "the viewer stopped after the failed image";
     Run({"key", "h"});
     EXPECT_FALSE(NewPicture().empty()) << "the viewer no longer answers";
+}
+
+// The program's folder is a small file system of its own (tmpfs, in a mount namespace of this test's own, so
+// nothing outside the test sees it): filled up, it is a full disk; remounted read-only, a folder that even root
+// cannot write into. After an image has been written, "i" fails in both ways: each time one line names the
+// error, the earlier image stays byte for byte with no temporary beside it, and the viewer goes on; once the
+// folder can take it again, "i" writes the image.
+class ImageFailures : public RealWindow {
+protected:
+    std::string folder; // the program's current folder, the mount point
+
+    void SetUp() override {}
+    void TearDown() override {
+        RealWindow::TearDown();
+        if (!folder.empty()) umount2(folder.c_str(), MNT_DETACH);
+    }
+
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+        return names;
+    }
+
+    // Presses "i" and waits for the n-th appearance of the console line that ends the export.
+    void ExportAndWaitFor(const std::string &line, int n) {
+        Run({"key", "i"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), line) == n; })) << Console();
+    }
+
+    // After a failed export: the earlier image as it was, nothing else new in the folder, the viewer answering.
+    void ExpectEarlierImageAndViewer(const std::string &earlier, const std::set<std::string> &entries) {
+        EXPECT_EQ(ReadWholeFile(folder + "/Kinovex.png"), earlier);
+        EXPECT_EQ(Entries(), entries);
+        EXPECT_FALSE(Ended()) << "the viewer stopped after the failed image";
+        Run({"key", "h"});
+        EXPECT_FALSE(NewPicture().empty()) << "the viewer no longer answers";
+    }
+};
+
+TEST_F(ImageFailures, FullDiskAndReadOnlyFolderKeepTheEarlierImage) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of our own (needs root); png_image_test covers the failed writes";
+    const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+    const std::string mountPoint = dir.path + "/pictures";
+    ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
+    ASSERT_EQ(mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m"), 0);
+    folder = mountPoint;
+    Launch({parameters}, folder);
+    ExportAndWaitFor("Creating PNG file Kinovex.png - all done\n", 1);
+    const std::string earlier = ReadWholeFile(folder + "/Kinovex.png");
+    ASSERT_GT(earlier.size(), 1000u);
+    Run({"key", "h"}); // the next image would differ from the earlier one
+    ASSERT_FALSE(NewPicture().empty());
+
+    {
+        // Every page of the file system taken by one file; a new file still gets its name, but no byte.
+        const int filler = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(filler, 0);
+        const std::string block(65536, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        close(filler);
+    }
+    ExportAndWaitFor("Error writing file 'Kinovex.png' #28\n", 1); // ENOSPC
+    ExpectEarlierImageAndViewer(earlier, {"Kinovex.png", "filler"});
+    ASSERT_EQ(std::remove((folder + "/filler").c_str()), 0);
+
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    ExportAndWaitFor("Error writing file 'Kinovex.png' #30\n", 1); // EROFS
+    ExpectEarlierImageAndViewer(earlier, {"Kinovex.png"});
+
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+    ExportAndWaitFor("Creating PNG file Kinovex.png - all done\n", 2);
+    EXPECT_TRUE(ImagePixels(folder + "/Kinovex.png") == WindowArea(Screenshot())) << "the image differs from the window";
 }
 
 // --png draws the default view offscreen without a display; the window on the same Xvfb (Mesa's software renderer
