@@ -13,15 +13,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sched.h>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "view/legend.h"
+#include "view/scratch_cwd.h"
 #include "view/x_session.h"
 
 namespace {
@@ -383,11 +382,6 @@ protected:
         if (!folder.empty()) umount2(folder.c_str(), MNT_DETACH);
     }
 
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-        return names;
-    }
 
     // Presses "i" and waits for the n-th appearance of the console line that ends the export.
     void ExportAndWaitFor(const std::string &line, int n) {
@@ -396,9 +390,9 @@ protected:
     }
 
     // After a failed export: the earlier image as it was, nothing else new in the folder, the viewer answering.
-    void ExpectEarlierImageAndViewer(const std::string &earlier, const std::set<std::string> &entries) {
+    void ExpectEarlierImageAndViewer(const std::string &earlier, const std::vector<std::string> &entries) {
         EXPECT_EQ(ReadWholeFile(folder + "/Kinovex.png"), earlier);
-        EXPECT_EQ(Entries(), entries);
+        EXPECT_EQ(FolderEntries(folder), entries);
         EXPECT_FALSE(Ended()) << "the viewer stopped after the failed image";
         Run({"key", "h"});
         EXPECT_FALSE(NewPicture().empty()) << "the viewer no longer answers";

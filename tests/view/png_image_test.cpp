@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,12 +21,7 @@ struct PngImageTest : testing::Test {
     ScratchCurrentDir here;
     const ScratchDir &scratch = here.scratch;
 
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(scratch.path))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return FolderEntries(scratch.path); }
 };
 
 // width x height pixels whose every byte tells its place, rows bottom-up.
@@ -110,20 +103,11 @@ TEST_F(PngImageTest, AFolderWithoutWritePermissionIsReported) {
     EXPECT_EQ(std::vector<std::string>{"picture.png"}, Entries());
 }
 
-// A file size limit makes a write fail with EFBIG as a full disk fails with ENOSPC: after the first few kilobytes
-// of a large image, in the middle of libpng's encoding.
+// The write fails after the first few kilobytes of a large image, in the middle of libpng's encoding.
 TEST_F(PngImageTest, AWriteThatFailsMidwayKeepsTheEarlierImage) {
     const std::vector<unsigned char> earlier = Pattern(8, 8, 3), large = Pattern(700, 700, 5);
     ASSERT_EQ(0, WritePngImage("picture.png", 8, 8, earlier.data()));
-    rlimit previousLimit{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &previousLimit));
-    rlimit small = previousLimit;
-    small.rlim_cur = 4096;
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    const int error = WritePngImage("picture.png", 700, 700, large.data());
-    setrlimit(RLIMIT_FSIZE, &previousLimit);
-    std::signal(SIGXFSZ, previousHandler);
+    const int error = UnderFileSizeLimit(4096, [&] { return WritePngImage("picture.png", 700, 700, large.data()); });
 
     EXPECT_EQ(27, error); // EFBIG
     EXPECT_EQ(Expected(earlier, 8, 8), Decoded("picture.png"));
