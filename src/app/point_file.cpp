@@ -115,9 +115,8 @@ static void WarnAboutImport(const char *path, const GroupLines &g, bool byColumn
              "taken four at a time across lines: --columns X,Y,Z reads one point per line\n",
              path, g.oddLine, g.oddCount);
     if (leftOut != 0)
-        Warn(console, "kinovex: %s: %ld points left out, whose values are not all finite numbers; the first on line "
-                      "%ld\n",
-             path, leftOut, firstLeftOut);
+        Warn(console, "kinovex: %s: %ld %s left out, whose values are not all finite numbers; the first on line %ld\n",
+             path, leftOut, leftOut == 1 ? "point" : "points", firstLeftOut);
     if (count == 0) Warn(console, "kinovex: no points were read from %s\n", path);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/parameter_file.h"
@@ -9,6 +10,7 @@
 #include "app/point_set.h"
 #include "app/ranges.h"
 #include "app/sampling.h"
+#include "app/trajectory_file.h"
 #include "main/options.h"
 #include "main/run_outcome.h"
 #include "view/viewer.h"
@@ -55,8 +57,23 @@ void PrintUsage(const Console &console) {
 // The input phase of each mode: the points, or the outcome that ended the run
 // ------------------------------------------------------------------------------------------------------------
 
-// Parameter mode: name is the file given on the command line, or the default file when there is none.
-static RunFailure SimulatePoints(const char *name, bool isDefault, PointSet &points, const Console &console) {
+// The sampling run, writing the trajectory as it goes when trajectory is given.
+static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
+                         const Console &console) {
+    Solver solver;
+    StartSimulation(solver, parameters);
+    switch (RunSampling(parameters, solver, points, console, trajectory)) {
+    case SamplingOutcome::Done: return {RunOutcome::Shown};
+    case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
+    case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
+    }
+    return {RunOutcome::IntegrationFailed};
+}
+
+// Parameter mode: name is the file given on the command line, or the default file when there is none; saveFile,
+// when given, receives the trajectory, and only when the run completes.
+static RunFailure SimulatePoints(const char *name, bool isDefault, const char *saveFile, PointSet &points,
+                                 const Console &console) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -66,19 +83,25 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, PointSet &poi
     const ParameterFile read = ReadParameterFile(file, name, console);
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
     if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
-    Solver solver;
-    StartSimulation(solver, read.parameters);
-    switch (RunSampling(read.parameters, solver, points, console)) {
-    case SamplingOutcome::Done: return {RunOutcome::Shown};
-    case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
-    case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
+    if (saveFile == nullptr) return Sample(read.parameters, points, nullptr, console);
+
+    TrajectoryFile trajectory;
+    if (OpenTrajectory(trajectory, saveFile) != TrajectoryOutcome::Written)
+        return {RunOutcome::TrajectoryNotSaved, saveFile, trajectory.error};
+    const RunFailure sampled = Sample(read.parameters, points, &trajectory, console);
+    if (sampled.outcome != RunOutcome::Shown) {
+        DiscardTrajectory(trajectory);
+        return sampled;
     }
-    return {RunOutcome::IntegrationFailed};
+    if (FinishTrajectory(trajectory) != TrajectoryOutcome::Written)
+        return {RunOutcome::TrajectoryNotSaved, saveFile, trajectory.error};
+    return sampled;
 }
 
-// Point-file mode: the first argument names the file, the rest are ignored.
-static RunFailure ImportPoints(const char *path, PointSet &points, const Console &console) {
-    const PointFileRead read = ReadPointFile(path, points, console);
+// Point-file mode: the file of --points, or the first of two or more arguments (the rest are ignored).
+static RunFailure ImportPoints(const char *path, const ColumnSelection &columns, PointSet &points,
+                               const Console &console) {
+    const PointFileRead read = ReadPointFile(path, points, console, columns);
     switch (read.outcome) {
     case PointFileOutcome::Read: return {RunOutcome::Shown};
     case PointFileOutcome::NotOpened: return {RunOutcome::PointFileNotOpened, path, read.openError};
@@ -90,6 +113,12 @@ static RunFailure ImportPoints(const char *path, PointSet &points, const Console
 // ------------------------------------------------------------------------------------------------------------
 // The run
 // ------------------------------------------------------------------------------------------------------------
+
+// Whether an X display is named for the window to open on.
+static bool DisplayNamed() {
+    const char *display = std::getenv("DISPLAY");
+    return display != nullptr && display[0] != '\0';
+}
 
 static int Ended(const RunFailure &failure, const Console &console) {
     if (failure.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
@@ -105,13 +134,20 @@ int RunProgram(int argc, char **argv, const Console &console) {
     WriteBanner(console);
     SetConsoleTitle(console, ConsoleTitle);
 
+    // Said before the simulation, which may take long, rather than after it, when the window fails.
+    const bool opensWindow = !options.noWindow && options.pngFile == nullptr;
+    if (opensWindow && !DisplayNamed())
+        Warn(console, "kinovex: no display: the run's results will be printed, but the window cannot open; "
+                      "--no-window runs without one\n");
+
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};
     viewer.console = console;
-    const RunFailure input = options.mode == InputMode::Points ? ImportPoints(options.input, viewer.Points, console)
-                             : options.input != nullptr
-                                 ? SimulatePoints(options.input, false, viewer.Points, console)
-                                 : SimulatePoints(DefaultParameterFile, true, viewer.Points, console);
+    const RunFailure input =
+        options.mode == InputMode::Points ? ImportPoints(options.input, options.columns, viewer.Points, console)
+        : options.input != nullptr
+            ? SimulatePoints(options.input, false, options.saveFile, viewer.Points, console)
+            : SimulatePoints(DefaultParameterFile, true, options.saveFile, viewer.Points, console);
     if (input.outcome != RunOutcome::Shown) return Ended(input, console);
 
     const RangeSearch search = FindRanges(viewer.Points, console);
@@ -121,6 +157,7 @@ int RunProgram(int argc, char **argv, const Console &console) {
     WriteLine(console, "Go to graph");
     PrintUsage(console);
     Flush(console); // all console text is out before the window opens
+    if (options.noWindow) return ReportOutcome({RunOutcome::Shown}, console);
     if (StartViewer(viewer) != ViewerOutcome::Closed) return Ended({RunOutcome::ViewerFailed}, console);
     return ReportOutcome({RunOutcome::Shown}, console);
 }

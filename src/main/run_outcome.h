@@ -13,9 +13,10 @@ enum class RunOutcome {
     NoMemory,               // the point memory cannot be obtained
     NoRange,                // the samples do not vary
     ViewerFailed,           // the window cannot be set up
+    TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
 };
 
-// An outcome with what its message names: the file and the error number of a failed open.
+// An outcome with what its message names: the file and the error number of a failed open or write.
 struct RunFailure {
     RunOutcome outcome;
     const char *name = nullptr;
