@@ -141,6 +141,11 @@ PointFileRead ReadPointFile(const char *path, PointSet &points, const Console &c
     WriteLine(console, "Opening file");
     FILE *file = std::fopen(path, "r");
     if (file == nullptr) return {PointFileOutcome::NotOpened, errno, {}};
+    return ReadPointStream(file, path, points, console, columns);
+}
+
+PointFileRead ReadPointStream(FILE *file, const char *path, PointSet &points, const Console &console,
+                              const ColumnSelection &columns) {
     std::unique_ptr<PointFileText> text(new (std::nothrow) PointFileText);
     if (text == nullptr || !ObtainPointBuffer(points, MaxPointRecords)) {
         std::fclose(file);

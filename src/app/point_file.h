@@ -1,6 +1,8 @@
 #pragma once
 // Import of points computed elsewhere: a text file of groups of four numbers (time, x, y, z), or, with a choice of
 // columns, one point per line.
+#include <cstdio>
+
 #include "app/console.h"
 #include "app/point_set.h"
 
@@ -34,3 +36,6 @@ struct PointFileRead {
 // Diagnostics (lines that do not hold one group, points left out, no point at all) go to the console's err.
 PointFileRead ReadPointFile(const char *path, PointSet &points, const Console &console,
                             const ColumnSelection &columns = {});
+// The same on a stream already open (closed here); name is the file's name in the diagnostics.
+PointFileRead ReadPointStream(FILE *file, const char *name, PointSet &points, const Console &console,
+                              const ColumnSelection &columns = {});
