@@ -57,6 +57,15 @@ void PrintUsage(const Console &console) {
 // The input phase of each mode: the points, or the outcome that ended the run
 // ------------------------------------------------------------------------------------------------------------
 
+// When the run is to end in a window and no X display is named, one line says so before the simulation, which may
+// take long, rather than only after it, when the window fails.
+static void WarnWithoutDisplay(const ProgramOptions &options, const Console &console) {
+    const char *display = std::getenv("DISPLAY");
+    if (options.noWindow || options.pngFile != nullptr || (display != nullptr && display[0] != '\0')) return;
+    Warn(console, "kinovex: no display: the run's results will be printed, but the window cannot open; "
+                  "--no-window runs without one\n");
+}
+
 // The sampling run, writing the trajectory as it goes when trajectory is given.
 static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
                          const Console &console) {
@@ -70,9 +79,9 @@ static RunFailure Sample(const RunParameters &parameters, PointSet &points, Traj
     return {RunOutcome::IntegrationFailed};
 }
 
-// Parameter mode: name is the file given on the command line, or the default file when there is none; saveFile,
-// when given, receives the trajectory, and only when the run completes.
-static RunFailure SimulatePoints(const char *name, bool isDefault, const char *saveFile, PointSet &points,
+// Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
+// --save, when given, receives the trajectory, and only when the run completes.
+static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
                                  const Console &console) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
@@ -83,27 +92,31 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const char *s
     const ParameterFile read = ReadParameterFile(file, name, console);
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
     if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
-    if (saveFile == nullptr) return Sample(read.parameters, points, nullptr, console);
-
     TrajectoryFile trajectory;
-    if (OpenTrajectory(trajectory, saveFile) != TrajectoryOutcome::Written)
-        return {RunOutcome::TrajectoryNotSaved, saveFile, trajectory.error};
-    const RunFailure sampled = Sample(read.parameters, points, &trajectory, console);
+    TrajectoryFile *saving = nullptr;
+    if (options.saveFile != nullptr) {
+        if (OpenTrajectory(trajectory, options.saveFile) != TrajectoryOutcome::Written)
+            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.error};
+        saving = &trajectory;
+    }
+    WarnWithoutDisplay(options, console);
+    const RunFailure sampled = Sample(read.parameters, points, saving, console);
+    if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Shown) {
         DiscardTrajectory(trajectory);
         return sampled;
     }
     if (FinishTrajectory(trajectory) != TrajectoryOutcome::Written)
-        return {RunOutcome::TrajectoryNotSaved, saveFile, trajectory.error};
+        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.error};
     return sampled;
 }
 
 // Point-file mode: the file of --points, or the first of two or more arguments (the rest are ignored).
-static RunFailure ImportPoints(const char *path, const ColumnSelection &columns, PointSet &points,
-                               const Console &console) {
-    const PointFileRead read = ReadPointFile(path, points, console, columns);
+static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, const Console &console) {
+    const char *path = options.input;
+    const PointFileRead read = ReadPointFile(path, points, console, options.columns);
     switch (read.outcome) {
-    case PointFileOutcome::Read: return {RunOutcome::Shown};
+    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Shown};
     case PointFileOutcome::NotOpened: return {RunOutcome::PointFileNotOpened, path, read.openError};
     case PointFileOutcome::NoMemory: return {RunOutcome::NoMemory};
     }
@@ -114,11 +127,6 @@ static RunFailure ImportPoints(const char *path, const ColumnSelection &columns,
 // The run
 // ------------------------------------------------------------------------------------------------------------
 
-// Whether an X display is named for the window to open on.
-static bool DisplayNamed() {
-    const char *display = std::getenv("DISPLAY");
-    return display != nullptr && display[0] != '\0';
-}
 
 static int Ended(const RunFailure &failure, const Console &console) {
     if (failure.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
@@ -134,20 +142,13 @@ int RunProgram(int argc, char **argv, const Console &console) {
     WriteBanner(console);
     SetConsoleTitle(console, ConsoleTitle);
 
-    // Said before the simulation, which may take long, rather than after it, when the window fails.
-    const bool opensWindow = !options.noWindow && options.pngFile == nullptr;
-    if (opensWindow && !DisplayNamed())
-        Warn(console, "kinovex: no display: the run's results will be printed, but the window cannot open; "
-                      "--no-window runs without one\n");
-
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};
     viewer.console = console;
-    const RunFailure input =
-        options.mode == InputMode::Points ? ImportPoints(options.input, options.columns, viewer.Points, console)
-        : options.input != nullptr
-            ? SimulatePoints(options.input, false, options.saveFile, viewer.Points, console)
-            : SimulatePoints(DefaultParameterFile, true, options.saveFile, viewer.Points, console);
+    const RunFailure input = options.mode == InputMode::Points ? ImportPoints(options, viewer.Points, console)
+                             : options.input != nullptr
+                                 ? SimulatePoints(options.input, false, options, viewer.Points, console)
+                                 : SimulatePoints(DefaultParameterFile, true, options, viewer.Points, console);
     if (input.outcome != RunOutcome::Shown) return Ended(input, console);
 
     const RangeSearch search = FindRanges(viewer.Points, console);
