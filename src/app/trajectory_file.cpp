@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <new>
 
 // The names of the eight species in the order of the state vector, after the time.
 static const char Header[] = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
@@ -14,12 +15,79 @@ static void KeepError(TrajectoryFile &trajectory) {
     if (trajectory.error == 0) trajectory.error = errno != 0 ? errno : EIO;
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// The writer thread
+// ---------------------------------------------------------------------------------------------------------------
+
+// The lines of one block. to_chars with a precision is printf's "%g" with that precision, without the cost of
+// parsing a format.
+static void WriteBlock(TrajectoryFile &trajectory, const TrajectoryBlock &block) {
+    for (int s = 0; s < block.count && trajectory.error == 0; s++) {
+        char line[(NumSpecies + 1) * 26];
+        char *p = line;
+        for (int i = 0; i <= NumSpecies; i++) {
+            if (i > 0) *p++ = ' ';
+            p = std::to_chars(p, line + sizeof line, block.sample[s].value[i], std::chars_format::general, 17).ptr;
+        }
+        *p++ = '\n';
+        const size_t length = static_cast<size_t>(p - line);
+        if (std::fwrite(line, 1, length, trajectory.file) != length) KeepError(trajectory);
+    }
+}
+
+// Writes each block handed over, until the last has been and no more will come.
+static void WriteBlocks(TrajectoryFile &trajectory) {
+    std::unique_lock<std::mutex> hold(trajectory.lock);
+    for (;;) {
+        trajectory.change.wait(hold, [&] { return trajectory.pending || trajectory.closing; });
+        if (!trajectory.pending) return;
+        const TrajectoryBlock &block = trajectory.blocks[trajectory.handed];
+        hold.unlock();
+        WriteBlock(trajectory, block);
+        hold.lock();
+        trajectory.pending = false;
+        trajectory.change.notify_all();
+    }
+}
+
+// Hands the block being filled to the writer, once it is done with the one before, and goes on with the other.
+static void HandOver(TrajectoryFile &trajectory) {
+    std::unique_lock<std::mutex> hold(trajectory.lock);
+    trajectory.change.wait(hold, [&] { return !trajectory.pending; });
+    trajectory.handed = trajectory.filling;
+    trajectory.pending = true;
+    trajectory.change.notify_all();
+    trajectory.filling = 1 - trajectory.filling;
+    trajectory.blocks[trajectory.filling].count = 0;
+}
+
+// Hands over what is left, lets the writer end and closes the file.
+static void StopWriter(TrajectoryFile &trajectory) {
+    if (trajectory.blocks[trajectory.filling].count > 0) HandOver(trajectory);
+    {
+        std::lock_guard<std::mutex> hold(trajectory.lock);
+        trajectory.closing = true;
+    }
+    trajectory.change.notify_all();
+    trajectory.writer.join();
+    if (std::fclose(trajectory.file) != 0) KeepError(trajectory);
+    trajectory.file = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The file
+// ---------------------------------------------------------------------------------------------------------------
+
 TrajectoryOutcome OpenTrajectory(TrajectoryFile &trajectory, const char *path) {
-    trajectory = {};
     trajectory.path = path;
     const int length = std::snprintf(trajectory.tempPath, sizeof trajectory.tempPath, "%s.XXXXXX", path);
     if (length < 0 || static_cast<size_t>(length) >= sizeof trajectory.tempPath) {
         trajectory.error = ENAMETOOLONG;
+        return TrajectoryOutcome::Failed;
+    }
+    trajectory.blocks.reset(new (std::nothrow) TrajectoryBlock[2]);
+    if (trajectory.blocks == nullptr) {
+        trajectory.error = ENOMEM;
         return TrajectoryOutcome::Failed;
     }
     const int fd = mkstemp(trajectory.tempPath);
@@ -37,30 +105,23 @@ TrajectoryOutcome OpenTrajectory(TrajectoryFile &trajectory, const char *path) {
         return TrajectoryOutcome::Failed;
     }
     if (std::fputs(Header, trajectory.file) == EOF) KeepError(trajectory);
+    trajectory.filling = 0;
+    trajectory.blocks[0].count = 0;
+    trajectory.writer = std::thread(WriteBlocks, std::ref(trajectory));
     return TrajectoryOutcome::Written;
 }
 
 void WriteTrajectorySample(TrajectoryFile &trajectory, double time, const StateVector &state) {
-    if (trajectory.error != 0) return;
-    // to_chars with a precision is printf's "%g" with that precision, without the cost of parsing a format.
-    char line[(NumSpecies + 1) * 26];
-    char *p = line;
-    char *const last = line + sizeof line;
-    for (int i = -1; i < NumSpecies; i++) {
-        if (i >= 0) *p++ = ' ';
-        p = std::to_chars(p, last, i < 0 ? time : state.y[i], std::chars_format::general, 17).ptr;
-    }
-    *p++ = '\n';
-    if (std::fwrite(line, 1, static_cast<size_t>(p - line), trajectory.file) != static_cast<size_t>(p - line))
-        KeepError(trajectory);
+    TrajectoryBlock &block = trajectory.blocks[trajectory.filling];
+    TrajectorySample &sample = block.sample[block.count++];
+    sample.value[0] = time;
+    for (int i = 0; i < NumSpecies; i++) sample.value[i + 1] = state.y[i];
+    if (block.count == TrajectoryBlockSize) HandOver(trajectory);
 }
 
 TrajectoryOutcome FinishTrajectory(TrajectoryFile &trajectory) {
-    if (std::fflush(trajectory.file) != 0 || fsync(fileno(trajectory.file)) != 0) KeepError(trajectory);
-    if (std::fclose(trajectory.file) != 0) KeepError(trajectory);
-    trajectory.file = nullptr;
-    if (trajectory.error == 0 && std::rename(trajectory.tempPath, trajectory.path) != 0)
-        KeepError(trajectory);
+    StopWriter(trajectory);
+    if (trajectory.error == 0 && std::rename(trajectory.tempPath, trajectory.path) != 0) KeepError(trajectory);
     if (trajectory.error == 0) return TrajectoryOutcome::Written;
     unlink(trajectory.tempPath);
     return TrajectoryOutcome::Failed;
@@ -68,7 +129,7 @@ TrajectoryOutcome FinishTrajectory(TrajectoryFile &trajectory) {
 
 void DiscardTrajectory(TrajectoryFile &trajectory) {
     if (trajectory.file == nullptr) return;
-    std::fclose(trajectory.file);
-    trajectory.file = nullptr;
+    trajectory.blocks[trajectory.filling].count = 0; // not worth writing now
+    StopWriter(trajectory);
     unlink(trajectory.tempPath);
 }
