@@ -28,6 +28,7 @@ set(KINOVEX_EXAMPLE_FILES
 )
 set(KINOVEX_EXAMPLE_PROGRAMS
   examples/make-lorenz.py  # writes lorenz.txt beside itself
+  examples/sweep           # runs kinovex.dat over a range of one rate constant with GNU parallel
 )
 set(KINOVEX_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/kinovex/examples)
 install(FILES ${KINOVEX_EXAMPLE_FILES} DESTINATION ${KINOVEX_EXAMPLES_DIR})
@@ -79,7 +80,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (package dpkg-dev) reads the libraries the program is linked with and names the packages that hold
 # them, with their minimum versions: freeglut, GL, GLU and the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# hp2xx shows the plot files; python3 runs the generator of the example point file.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hp2xx, python3")
+# hp2xx shows the plot files; python3 runs the generator of the example point file; parallel runs examples/sweep.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hp2xx, python3, parallel")
 
 include(CPack)
