@@ -61,7 +61,7 @@ static void HandOver(TrajectoryFile &trajectory) {
     trajectory.blocks[trajectory.filling].count = 0;
 }
 
-// Hands over what is left, lets the writer end and closes the file.
+// Hands over what is left and lets the writer end.
 static void StopWriter(TrajectoryFile &trajectory) {
     if (trajectory.blocks[trajectory.filling].count > 0) HandOver(trajectory);
     {
@@ -70,6 +70,13 @@ static void StopWriter(TrajectoryFile &trajectory) {
     }
     trajectory.change.notify_all();
     trajectory.writer.join();
+}
+
+// Closes the temporary file; when it is to take the file's name, its text is first on the disk, so that a crash
+// after the rename never leaves a short or empty trajectory under that name.
+static void CloseFile(TrajectoryFile &trajectory, bool durable) {
+    if (durable && trajectory.error == 0 && (std::fflush(trajectory.file) != 0 || fsync(fileno(trajectory.file)) != 0))
+        KeepError(trajectory);
     if (std::fclose(trajectory.file) != 0) KeepError(trajectory);
     trajectory.file = nullptr;
 }
@@ -121,6 +128,7 @@ void WriteTrajectorySample(TrajectoryFile &trajectory, double time, const StateV
 
 TrajectoryOutcome FinishTrajectory(TrajectoryFile &trajectory) {
     StopWriter(trajectory);
+    CloseFile(trajectory, true);
     if (trajectory.error == 0 && std::rename(trajectory.tempPath, trajectory.path) != 0) KeepError(trajectory);
     if (trajectory.error == 0) return TrajectoryOutcome::Written;
     unlink(trajectory.tempPath);
@@ -131,5 +139,6 @@ void DiscardTrajectory(TrajectoryFile &trajectory) {
     if (trajectory.file == nullptr) return;
     trajectory.blocks[trajectory.filling].count = 0; // not worth writing now
     StopWriter(trajectory);
+    CloseFile(trajectory, false);
     unlink(trajectory.tempPath);
 }

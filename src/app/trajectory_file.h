@@ -54,7 +54,7 @@ TrajectoryOutcome OpenTrajectory(TrajectoryFile &trajectory, const char *path);
 // One line: the time and the eight concentrations, each in "%.17g", so that reading it back gives the same
 // doubles. A failed write is kept in error and ends the writing.
 void WriteTrajectorySample(TrajectoryFile &trajectory, double time, const StateVector &state);
-// Writes what is left, closes the temporary file and gives it the name path.
+// Writes what is left, puts the temporary file on the disk (fsync), closes it and gives it the name path.
 TrajectoryOutcome FinishTrajectory(TrajectoryFile &trajectory);
 // Stops the writer, closes and removes the temporary file (a run that did not end well).
 void DiscardTrajectory(TrajectoryFile &trajectory);

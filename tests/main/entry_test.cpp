@@ -340,7 +340,9 @@ TEST(Options, SaveWritesTheTrajectoryBesideTheUnchangedConsoleText) {
         for (const char *p = line.c_str(); read < 9 && std::sscanf(p, "%lf%n", &values[read], &taken) == 1; read++)
             p += taken;
         EXPECT_EQ(read, 9) << line;
-        if (lines == 0) EXPECT_EQ(values[0], 10.0) << line; // the first sample, at the end of the transient
+        if (lines == 0) {
+            EXPECT_EQ(values[0], 10.0) << line; // the first sample, at the end of the transient
+        }
         at = end + 1;
     }
     EXPECT_EQ(lines, 199); // the points the portrait shows

@@ -90,7 +90,7 @@ TEST(RoundTripWindow, TheSavedTrajectoryReadBackShowsTheSamePicture) {
     EXPECT_EQ(imported.exitCode, 0);
     EXPECT_TRUE(imported.picture == simulated.picture) << "the pictures differ";
 
-    // The same file read in groups of four (time, Br-, HBrO2, HOBr) is another picture: the check can fail.
+    // Other columns of the same file (Br-, HBrO2, HOBr) give another picture: the check can fail.
     const WindowRun grouped = ShowAndClose({"--points", "run.txt", "--columns", "2,3,4"}, dir.path);
     EXPECT_FALSE(grouped.picture.empty());
     EXPECT_FALSE(grouped.picture == simulated.picture);
