@@ -379,3 +379,17 @@ TEST(Options, WarnsAboutALongParameterLineOnStderrOnly) {
                            " is longer than 78 characters: its rest is read as the next value, and every value "
                            "after it shifts by one\n");
 }
+
+// Without a display the line that says so comes at once, before the simulation: here a transient of hours, stopped
+// after two seconds, has already said it; --no-window keeps it quiet.
+TEST(Options, SaysThereIsNoDisplayBeforeTheSimulation) {
+    ScratchDir dir;
+    dir.Write("long.dat", DefaultFileWith("1050", "1e8"));
+    ProgramRun run = RunKinovex({"long.dat"}, {.workDir = dir.path, .timeoutSeconds = 2});
+    EXPECT_TRUE(run.timedOut);
+    EXPECT_EQ(run.err, NoDisplay);
+    EXPECT_NE(run.out.find("\nCalculate begining range: 100000000.00"), std::string::npos) << run.out;
+    ProgramRun quiet = RunKinovex({"--no-window", "long.dat"}, {.workDir = dir.path, .timeoutSeconds = 1});
+    EXPECT_TRUE(quiet.timedOut);
+    EXPECT_EQ(quiet.err, "");
+}

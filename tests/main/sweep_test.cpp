@@ -1,9 +1,12 @@
 // examples/sweep as a user runs it: one trajectory per value of k[16], made by GNU parallel, and the command line
 // for several hosts.
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/run_program.h"
@@ -32,12 +35,37 @@ TEST(Sweep, WritesOneTrajectoryPerValueWithParallel) {
     EXPECT_NE(ReadWholeFile(dir.path + "/out/k16-0.03.log").find("k[16] = 3.000000E-002\n"), std::string::npos);
 }
 
-// The values become file names and parameter lines, so anything but a plain number is refused before any run.
-TEST(Sweep, RefusesAValueThatIsNotAPlainNumber) {
-    ScratchDir dir;
-    const std::string command = "cd '" + dir.path + "' && KINOVEX='" + KINOVEX_BINARY + "' '" +
-                                KINOVEX_SOURCE_DIR + "/examples/sweep' -o out 0.03 '1;touch x' 2>stderr.txt";
-    EXPECT_NE(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadWholeFile(dir.path + "/stderr.txt"), "sweep: '1;touch x' is not a plain number\n");
-    EXPECT_EQ(ReadWholeFile(dir.path + "/out/k16-0.03.dat"), ""); // nothing was written
+// Refused before any run, with one line and exit code 2: the values become file names and parameter lines, so
+// anything but a plain number; a rate constant that does not exist; a machine without GNU parallel (a PATH that
+// holds only bash and dirname, which the script needs to start).
+TEST(Sweep, RefusesBeforeAnyRun) {
+    struct Case {
+        const char *what;
+        std::string arguments;
+        bool withoutParallel;
+        std::string err;
+    } cases[] = {
+        {"a value that is not a plain number", "-o out 0.03 '1;touch x'", false,
+         "sweep: '1;touch x' is not a plain number\n"},
+        {"a rate constant beyond k[17]", "-k 18 -o out 0.03", false,
+         "sweep: -k wants a rate constant from 0 to 17: '18'\n"},
+        {"no GNU parallel", "-o out 0.03", true, "sweep: GNU parallel is needed (Debian: apt install parallel)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        std::string path;
+        if (c.withoutParallel) {
+            path = "PATH='" + dir.path + "/bin' ";
+            const std::string links = "mkdir '" + dir.path + "/bin' && ln -s \"$(command -v bash)\" \"$(command -v dirname)\" '" +
+                                      dir.path + "/bin/'";
+            ASSERT_EQ(std::system(links.c_str()), 0);
+        }
+        const std::string command = "cd '" + dir.path + "' && KINOVEX='" + KINOVEX_BINARY + "' " + path + "'" +
+                                    KINOVEX_SOURCE_DIR + "/examples/sweep' " + c.arguments + " 2>stderr.txt";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        EXPECT_EQ(ReadWholeFile(dir.path + "/stderr.txt"), c.err);
+        EXPECT_FALSE(std::filesystem::exists(dir.path + "/out")); // nothing was written
+    }
 }
