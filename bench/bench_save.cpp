@@ -12,24 +12,13 @@
 #include "app/point_set.h"
 #include "app/sampling.h"
 #include "app/trajectory_file.h"
-#include "support/default_model.h"
+#include "support/default_run.h"
 
 namespace {
 
-RunParameters DefaultRun() {
-    RunParameters p = {};
-    p.BegRange = DefaultTransient;
-    p.NumPoints = 30000;
-    p.DeltaSolve = 0.1;
-    p.Precision = DefaultPrecision;
-    for (int i = 0; i < NumRateConstants; i++) p.k[i] = DefaultRates[i];
-    for (int i = 0; i < NumSpecies; i++) p.c[i] = DefaultConcentrations[i];
-    return p;
-}
-
 // One whole run, with the trajectory written and put in place when save is set.
 void Run(benchmark::State &state, bool save) {
-    const RunParameters parameters = DefaultRun();
+    const RunParameters parameters = DefaultRunParameters(DefaultTransient, 30000);
     const Console console = NullConsole();
     char folder[] = "/tmp/kinovex-bench-save-XXXXXX";
     if (mkdtemp(folder) == nullptr) {

@@ -9,26 +9,15 @@
 #include "app/ranges.h"
 #include "app/sampling.h"
 #include "support/captured_console.h"
-#include "support/default_model.h"
+#include "support/default_run.h"
 #include "support/run_program.h"
 
 namespace {
 
-RunParameters ShortDefaultRun() {
-    RunParameters p = {};
-    p.BegRange = 100;
-    p.NumPoints = 1500;
-    p.DeltaSolve = 0.1;
-    p.Precision = DefaultPrecision;
-    for (int i = 0; i < NumRateConstants; i++) p.k[i] = DefaultRates[i];
-    for (int i = 0; i < NumSpecies; i++) p.c[i] = DefaultConcentrations[i];
-    return p;
-}
-
 TEST(TrajectoryRoundTrip, ReadsBackTheSameRecordsAndNames) {
     ScratchDir dir;
     const std::string path = dir.path + "/run.txt";
-    const RunParameters parameters = ShortDefaultRun();
+    const RunParameters parameters = DefaultRunParameters(100, 1500);
     Solver solver;
     StartSimulation(solver, parameters);
     PointSet simulated;
