@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <new>
+#include <system_error>
 
 // The names of the eight species in the order of the state vector, after the time.
 static const char Header[] = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
@@ -114,7 +115,17 @@ TrajectoryOutcome OpenTrajectory(TrajectoryFile &trajectory, const char *path) {
     if (std::fputs(Header, trajectory.file) == EOF) KeepError(trajectory);
     trajectory.filling = 0;
     trajectory.blocks[0].count = 0;
-    trajectory.writer = std::thread(WriteBlocks, std::ref(trajectory));
+    // std::thread tells of a thread it cannot start (no memory for its stack, say) only by throwing; here that
+    // becomes the failure of the file, before the run.
+    try {
+        trajectory.writer = std::thread(WriteBlocks, std::ref(trajectory));
+    } catch (const std::system_error &failure) {
+        trajectory.error = failure.code().value() != 0 ? failure.code().value() : EAGAIN;
+        std::fclose(trajectory.file);
+        trajectory.file = nullptr;
+        unlink(trajectory.tempPath);
+        return TrajectoryOutcome::Failed;
+    }
     return TrajectoryOutcome::Written;
 }
 
