@@ -112,6 +112,8 @@ TrajectoryOutcome OpenTrajectory(TrajectoryFile &trajectory, const char *path) {
         unlink(trajectory.tempPath);
         return TrajectoryOutcome::Failed;
     }
+    // Large writes: a run of the default model writes about 6 MB.
+    std::setvbuf(trajectory.file, nullptr, _IOFBF, 1 << 18);
     if (std::fputs(Header, trajectory.file) == EOF) KeepError(trajectory);
     trajectory.filling = 0;
     trajectory.blocks[0].count = 0;
