@@ -114,6 +114,17 @@ static bool ParseColumns(const char *text, ColumnSelection *columns) {
     return true;
 }
 
+// Whether the long option of the argument (its name up to any '=') begins more than one option's name, as "--p"
+// does: getopt_long refuses it as it refuses an unknown one.
+static bool IsAmbiguous(const char *argument) {
+    if (std::strncmp(argument, "--", 2) != 0) return false;
+    const char *name = argument + 2;
+    const size_t length = std::strcspn(name, "=");
+    int matches = 0;
+    for (const option *o = LongOptions; o->name != nullptr; o++) matches += std::strncmp(o->name, name, length) == 0;
+    return length > 0 && matches > 1;
+}
+
 static ParsedOptions Refuse(const Console &console, const char *format, const char *text) {
     Warn(console, "kinovex: ");
     Warn(console, format, text);
@@ -166,6 +177,8 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
                 return Refuse(console, "unknown option '%s'", letter);
             }
             if (optopt != 0) return Refuse(console, "option '%s' takes no value", argv[optind - 1]);
+            if (IsAmbiguous(argv[optind - 1]))
+                return Refuse(console, "option '%s' is ambiguous: it begins more than one option", argv[optind - 1]);
             return Refuse(console, "unknown option '%s'", argv[optind - 1]);
         }
         }
