@@ -29,6 +29,7 @@ set(KINOVEX_EXAMPLE_FILES
 )
 set(KINOVEX_EXAMPLE_PROGRAMS
   examples/make-lorenz.py  # writes lorenz.txt beside itself
+  examples/sweep           # runs kinovex.dat over a range of one rate constant with GNU parallel
 )
 set(KINOVEX_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/kinovex/examples)
 set(KINOVEX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kinovex)
@@ -106,7 +107,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # --png draws through EGL, whose library is linked (above); the part that draws without a display, Mesa's EGL
 # driver, is loaded at run time and found by no link.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0")
-# hp2xx shows the plot files; python3 runs the generator of the example point file.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hp2xx, python3")
+# hp2xx shows the plot files; python3 runs the generator of the example point file; parallel runs examples/sweep.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hp2xx, python3, parallel")
 
 include(CPack)

@@ -294,7 +294,10 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
         const std::string tail = "        a,d; s,w; q,e - to move attractor\nError OpenGL initialization.\n";
         ASSERT_GE(run.out.size(), tail.size());
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-        EXPECT_EQ(run.err, "");
+        // Without a display named, one line says so before the run.
+        EXPECT_EQ(run.err, *display != '\0' ? ""
+                                             : "kinovex: no display: the run's results will be printed, but the "
+                                               "window cannot open; --no-window runs without one\n");
     }
 }
 
