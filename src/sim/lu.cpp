@@ -1,8 +1,9 @@
 #include "sim/lu.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
+
+#include "sim/pair.h"
 
 // The elimination works on whole rows of the row-major matrix, two columns per vector (SSE2, the baseline of
 // every x86-64 build), and is unrolled over its seven stages, so every index is fixed at compile time and the
@@ -11,17 +12,7 @@
 // keep their old value by selection, never by arithmetic.
 namespace {
 
-typedef double Pair __attribute__((vector_size(16)));
-typedef long long PairMask __attribute__((vector_size(16)));
 constexpr int PairsPerRow = NumSpecies / 2;
-
-Pair LoadPair(const double *p) {
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void StorePair(double *p, Pair v) { std::memcpy(p, &v, sizeof v); }
 
 void SwapRows(double (&a)[NumSpecies][NumSpecies], int i, int j) {
     for (int c = 0; c < PairsPerRow; c++) {
