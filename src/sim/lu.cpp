@@ -54,25 +54,31 @@ template <int k> bool EliminationStage(LinearSystem &linear) {
     for (int i = k + 1; i < NumSpecies; i++) a[i][k] = -a[i][k] * r;
 
     // Row i, columns j > k: a[i][j] + a[i][k] * a[k][j], skipped where a[k][j] is zero (adding a zero product
-    // could still turn -0 into +0, or an infinite multiplier into NaN, so the skip is kept exactly).
+    // could still turn -0 into +0, or an infinite multiplier into NaN, so the skip is kept exactly). A pair of
+    // columns that both take the update takes it plainly, one that takes it in one lane keeps the other lane by
+    // selection, and one that takes it in neither is left alone. The matrix's zeros sit where the model's
+    // Jacobian has them, so the three cases come in the same pattern factorisation after factorisation.
     constexpr int firstPair = (k + 1) / 2;
-    PairMask update[PairsPerRow] = {};
-    Pair pivotRow[PairsPerRow] = {};
 #pragma GCC unroll 4
     for (int c = firstPair; c < PairsPerRow; c++) {
-        pivotRow[c] = LoadPair(&a[k][2 * c]);
+        const Pair pivotRow = LoadPair(&a[k][2 * c]);
         const PairMask rightOfPivot = {2 * c > k ? -1 : 0, 2 * c + 1 > k ? -1 : 0};
-        update[c] = (pivotRow[c] != 0.0) & rightOfPivot;
-    }
+        const PairMask update = (pivotRow != 0.0) & rightOfPivot;
+        if (update[0] && update[1]) {
 #pragma GCC unroll 8
-    for (int i = k + 1; i < NumSpecies; i++) {
-        const double multiplier = a[i][k];
-#pragma GCC unroll 4
-        for (int c = firstPair; c < PairsPerRow; c++) {
-            const Pair old = LoadPair(&a[i][2 * c]);
-            const Pair updated = old + multiplier * pivotRow[c];
-            StorePair(&a[i][2 * c], update[c] ? updated : old);
+            for (int i = k + 1; i < NumSpecies; i++)
+                StorePair(&a[i][2 * c], LoadPair(&a[i][2 * c]) + a[i][k] * pivotRow);
+        } else if (update[0] || update[1]) {
+#pragma GCC unroll 8
+            for (int i = k + 1; i < NumSpecies; i++) {
+                const Pair old = LoadPair(&a[i][2 * c]);
+                const Pair updated = old + a[i][k] * pivotRow;
+                StorePair(&a[i][2 * c], update ? updated : old);
+            }
         }
+        // Row k is final now. Its part right of the diagonal is kept negated: the back substitution then adds
+        // (-u) * x, which is exactly u * (-x), without a negation on its chain of dependent operations.
+        StorePair(&a[k][2 * c], rightOfPivot ? -pivotRow : pivotRow);
     }
     return true;
 }
@@ -87,10 +93,17 @@ template <int... k> int EliminateStages(LinearSystem &linear, std::integer_seque
 } // namespace
 
 void BuildIterationMatrix(LinearSystem &linear, const double jacobian[NumSpecies][NumSpecies], double hgamma) {
+    const double minusHgamma = -hgamma;
+#pragma GCC unroll 8
     for (int i = 0; i < NumSpecies; i++) {
-        for (int j = 0; j < NumSpecies; j++) linear.IterationMatrix[i][j] = (-hgamma) * jacobian[i][j];
-        // The product is formed first and the one added afterwards, so hgamma = 0 gives exactly the identity.
-        linear.IterationMatrix[i][i] = linear.IterationMatrix[i][i] + 1.0;
+#pragma GCC unroll 4
+        for (int c = 0; c < PairsPerRow; c++) {
+            // The product is formed first and the one added afterwards, on the diagonal only, so hgamma = 0 gives
+            // exactly the identity.
+            const Pair product = minusHgamma * LoadPair(&jacobian[i][2 * c]);
+            const PairMask diagonal = {2 * c == i ? -1 : 0, 2 * c + 1 == i ? -1 : 0};
+            StorePair(&linear.IterationMatrix[i][2 * c], diagonal ? product + 1.0 : product);
+        }
     }
 }
 
@@ -121,11 +134,12 @@ void SolveLU(const LinearSystem &linear, SolverStats &stats, double v[NumSpecies
 #pragma GCC unroll 8
         for (int i = k + 1; i < NumSpecies; i++) b[i] = b[i] + a[i][k] * t;
     }
-    // Back substitution, column by column: seven dependent divisions, each where the elimination puts it.
+    // Back substitution, column by column: seven dependent divisions, each where the elimination puts it. Above
+    // the diagonal the factors hold -u, so the update b[i] + (-u) * b[k] is exactly b[i] + u * (-b[k]).
 #pragma GCC unroll 8
     for (int k = NumSpecies - 1; k >= 1; k--) {
         b[k] = b[k] / a[k][k];
-        const double t = -b[k];
+        const double t = b[k];
 #pragma GCC unroll 8
         for (int i = 0; i < k; i++) b[i] = b[i] + a[i][k] * t;
     }
