@@ -144,6 +144,8 @@ void SolveLU(const LinearSystem &linear, SolverStats &stats, double v[NumSpecies
         for (int i = 0; i < k; i++) b[i] = b[i] + a[i][k] * t;
     }
     b[0] = b[0] / a[0][0];
-#pragma GCC unroll 8
-    for (int i = 0; i < NumSpecies; i++) v[i] = b[i];
+    // Stored by pairs: the stages read the solution by pairs, and a pair loaded from two separate stores of one
+    // double each waits for both to reach the cache.
+#pragma GCC unroll 4
+    for (int c = 0; c < PairsPerRow; c++) StorePair(&v[2 * c], Pair{b[2 * c], b[2 * c + 1]});
 }

@@ -31,8 +31,11 @@ template <typename Value> static void RatesOf(const RateConstants &constants, co
     f[7] = w8 - w9;
 }
 
+// The rates are stored by pairs, as the stages read them (see SolveLU).
 void EvalRates(const RateConstants &constants, const double y[NumSpecies], double f[NumSpecies]) {
-    RatesOf(constants, y, f);
+    double rates[NumSpecies];
+    RatesOf(constants, y, rates);
+    for (int c = 0; c < NumSpecies / 2; c++) StorePair(&f[2 * c], Pair{rates[2 * c], rates[2 * c + 1]});
 }
 
 void EvalRatesPair(const RateConstants &constants, const Pair y[NumSpecies], Pair f[NumSpecies]) {
