@@ -146,6 +146,7 @@ void CompareStepWithItsParts(const KeepingReporter &reporter) {
     std::printf("  sum of parts %.1f ns, measured step %.1f ns, ratio %.3f (limit 1.2)\n", parts, step,
                 step / parts);
     const double independent = cost("BM_SolveLU");
+    if (independent == 0.0) return;
     std::printf("  with independent solves (%.1f ns each) the sum is %.1f ns, ratio %.3f\n", independent,
                 parts - slt * (solve - independent), step / (parts - slt * (solve - independent)));
 }
