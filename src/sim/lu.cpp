@@ -48,37 +48,56 @@ template <int k> bool EliminationStage(LinearSystem &linear) {
     const double pivot = a[k][k];
     if (pivot == 0.0) return false;
 
-    // Multipliers, stored negated so the solve only adds; one division per stage.
+    // Multipliers, stored negated so the solve only adds; one division per stage. They stay in registers for the
+    // update below and reach the matrix by pairs, each with its row's other element of the same pair: a pair
+    // load that spans a single double stored just before waits for that store to reach the cache.
     const double r = 1.0 / pivot;
+    double multiplier[NumSpecies];
 #pragma GCC unroll 8
-    for (int i = k + 1; i < NumSpecies; i++) a[i][k] = -a[i][k] * r;
+    for (int i = k + 1; i < NumSpecies; i++) multiplier[i] = -a[i][k] * r;
+    if constexpr (k % 2 == 1) {
+#pragma GCC unroll 8
+        for (int i = k + 1; i < NumSpecies; i++) StorePair(&a[i][k - 1], Pair{a[i][k - 1], multiplier[i]});
+    }
 
     // Row i, columns j > k: a[i][j] + a[i][k] * a[k][j], skipped where a[k][j] is zero (adding a zero product
     // could still turn -0 into +0, or an infinite multiplier into NaN, so the skip is kept exactly). A pair of
-    // columns that both take the update takes it plainly, one that takes it in one lane keeps the other lane by
-    // selection, and one that takes it in neither is left alone. The matrix's zeros sit where the model's
-    // Jacobian has them, so the three cases come in the same pattern factorisation after factorisation.
-    constexpr int firstPair = (k + 1) / 2;
+    // columns that both take the update takes it plainly, and one that takes it in neither is left alone. The
+    // matrix's zeros sit where the model's Jacobian has them, so the cases come in the same pattern
+    // factorisation after factorisation. For even k the pair of columns k and k+1 takes the multiplier in its
+    // first lane and the update, or the old value, in its second.
+    if constexpr (k % 2 == 0) {
+        const double pivotRowNext = a[k][k + 1];
+        if (pivotRowNext != 0.0) {
+#pragma GCC unroll 8
+            for (int i = k + 1; i < NumSpecies; i++)
+                StorePair(&a[i][k], Pair{multiplier[i], a[i][k + 1] + multiplier[i] * pivotRowNext});
+        } else {
+#pragma GCC unroll 8
+            for (int i = k + 1; i < NumSpecies; i++) StorePair(&a[i][k], Pair{multiplier[i], a[i][k + 1]});
+        }
+        // Row k is final now. Its part right of the diagonal is kept negated: the back substitution then adds
+        // (-u) * x, which is exactly u * (-x), without a negation on its chain of dependent operations.
+        StorePair(&a[k][k], Pair{pivot, -pivotRowNext});
+    }
+    constexpr int firstPair = (k + 2) / 2;
 #pragma GCC unroll 4
     for (int c = firstPair; c < PairsPerRow; c++) {
         const Pair pivotRow = LoadPair(&a[k][2 * c]);
-        const PairMask rightOfPivot = {2 * c > k ? -1 : 0, 2 * c + 1 > k ? -1 : 0};
-        const PairMask update = (pivotRow != 0.0) & rightOfPivot;
+        const PairMask update = pivotRow != 0.0;
         if (update[0] && update[1]) {
 #pragma GCC unroll 8
             for (int i = k + 1; i < NumSpecies; i++)
-                StorePair(&a[i][2 * c], LoadPair(&a[i][2 * c]) + a[i][k] * pivotRow);
+                StorePair(&a[i][2 * c], LoadPair(&a[i][2 * c]) + multiplier[i] * pivotRow);
         } else if (update[0] || update[1]) {
 #pragma GCC unroll 8
             for (int i = k + 1; i < NumSpecies; i++) {
                 const Pair old = LoadPair(&a[i][2 * c]);
-                const Pair updated = old + a[i][k] * pivotRow;
+                const Pair updated = old + multiplier[i] * pivotRow;
                 StorePair(&a[i][2 * c], update ? updated : old);
             }
         }
-        // Row k is final now. Its part right of the diagonal is kept negated: the back substitution then adds
-        // (-u) * x, which is exactly u * (-x), without a negation on its chain of dependent operations.
-        StorePair(&a[k][2 * c], rightOfPivot ? -pivotRow : pivotRow);
+        StorePair(&a[k][2 * c], -pivotRow); // row k final, negated right of the diagonal (see above)
     }
     return true;
 }
