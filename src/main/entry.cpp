@@ -131,24 +131,6 @@ static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, 
 // The run
 // ------------------------------------------------------------------------------------------------------------
 
-// Copies a header's name into a legend label, unless the header left that column unnamed.
-template <std::size_t N> static void NameFromHeader(char (&label)[N], const char *name) {
-    if (name[0] != '\0') std::snprintf(label, N, "%s", name);
-}
-
-// What the legend names: the species of the sampled coordinates (the state's y[0], y[4], y[5] and y[7]), or the
-// point file's coordinates, whose colour is the place of the point in the file; a point file's header names its
-// chosen columns in their place.
-static LegendLabels LabelsOf(InputMode mode, const PointColumnNames &names, const SampleRanges &ranges) {
-    LegendLabels labels = mode == InputMode::Points ? LegendLabels{{"x", "y", "z"}, "place in file", 0, 0}
-                                                    : LegendLabels{{"Br-", "Ce(IV)", "Br2"}, "Br", 0, 0};
-    for (int i = 0; i < names.count && i < 3; ++i) NameFromHeader(labels.axis[i], names.name[i]);
-    if (names.count > 3) NameFromHeader(labels.colour, names.name[3]);
-    labels.colourMin = ranges.min[3];
-    labels.colourMax = ranges.max[3];
-    return labels;
-}
-
 // --png: the picture of the default view, drawn offscreen, in place of the window.
 static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
     switch (RenderOffscreen(viewer, file, size)) {
@@ -186,7 +168,7 @@ int RunProgram(int argc, char **argv, const Console &console) {
     const RangeSearch search = FindRanges(viewer.Points, console);
     if (search.outcome != RangeOutcome::Found) return Ended({RunOutcome::NoRange}, console);
     StretchPoints(viewer.Points, search.ranges, console);
-    viewer.Labels = LabelsOf(options.mode, names, search.ranges);
+    viewer.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
     viewer.View.legend = options.legend ? 1 : 0;
 
     if (options.pngFile != nullptr) return Ended(DrawImage(viewer, options.pngFile, options.pngSize), console);
