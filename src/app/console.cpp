@@ -85,8 +85,8 @@ void Warn(const Console &console, const char *format, ...) {
     console.err.flush(console.err.context);
 }
 
-ShownText ShowText(const char *text) {
-    ShownText shown;
+ShownName ShowName(const char *text) {
+    ShownName shown;
     size_t length = 0;
     for (size_t i = 0; text != nullptr && text[i] != '\0' && length < sizeof shown.text - 1; i++) {
         const unsigned char c = static_cast<unsigned char>(text[i]);

@@ -38,10 +38,10 @@ void Warn(const Console &console, const char *format, ...) __attribute__((format
 // the C1 controls 128 to 159 as UTF-8 writes them) become '?', so that a name cannot move the cursor, set the
 // title or clear the screen. Other bytes, UTF-8 letters among them, stay. A longer text is cut at 4095 bytes;
 // nullptr gives "".
-struct ShownText {
+struct ShownName {
     char text[4096];
 };
-ShownText ShowText(const char *text);
+ShownName ShowName(const char *text);
 
 // A number in the console's E format: like printf's %.*E, but with a signed exponent of at least three digits
 // (1.000000E-006, 1.00E+002). Use the text with %s, and a field width there where the format asks for one.

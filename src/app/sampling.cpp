@@ -155,7 +155,7 @@ static void WriteCounters(const SolverStats &stats, const Console &console) {
 // last sample is stored but not counted. NumPoints has been checked to lie in 1..134217727, so NumPoints * 16 fits
 // the 32-bit byte count.
 SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
-                            const Console &console) {
+                            const Console &console, TrajectoryFile *trajectory) {
     Print(console, "Calculate begining range: %10.2f", parameters.BegRange);
     Flush(console);
     double transientStart = ElapsedSeconds();
@@ -182,6 +182,8 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     PointRecord *records = points.PointBuffer.get();
     for (int i = 0; i < numPoints; i++) {
         StoreSample(solver.State, records[i]);
+        if (trajectory != nullptr && i < numPoints - 1)
+            WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);
         if (i % 1000 == 0) {
             Print(console, "\r %6.2f %%", PercentReached(solver.Integrator.Time, sampleTarget));
             Flush(console);

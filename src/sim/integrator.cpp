@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sim/model_pair.h"
+
 // ============================================================================================================
 // Constants
 // ============================================================================================================
@@ -321,20 +323,27 @@ IntegratorStatus IntegratorStep(Solver &s) {
     return status;
 }
 
+// The eight perturbed states go two at a time through the model, as the lanes of one evaluation: lanes 0 and 1
+// of pair c are y with y[2c] and y[2c+1] moved by their increments, and lane l of row i is df[i]/dy[2c+l], so
+// the evaluation gives two neighbouring columns of the Jacobian.
 void ComputeJacobian(Solver &s) {
     IntegratorState &in = s.Integrator;
-    double *y = s.State.y;
-    double p[NumSpecies];
-    for (int j = 0; j < NumSpecies; j++) {
-        const double saved = y[j];
-        double delta = RelativeIncrement * std::fabs(saved);
-        if (delta < MinIncrement) delta = MinIncrement;
-        y[j] = saved + delta;
-        EvalCounted(s, y, p);
-        const double r = 1.0 / delta;
-        for (int i = 0; i < NumSpecies; i++) in.Jacobian[i][j] = (p[i] - in.Rates[i]) * r;
-        y[j] = saved; // the saved value, exactly
+    const double *y = s.State.y;
+    for (int c = 0; c < NumSpecies / 2; c++) {
+        const int j = 2 * c;
+        double d0 = RelativeIncrement * std::fabs(y[j]);
+        if (d0 < MinIncrement) d0 = MinIncrement;
+        double d1 = RelativeIncrement * std::fabs(y[j + 1]);
+        if (d1 < MinIncrement) d1 = MinIncrement;
+        Pair perturbed[NumSpecies], p[NumSpecies];
+        for (int i = 0; i < NumSpecies; i++) perturbed[i] = Pair{y[i], y[i]};
+        perturbed[j] = Pair{y[j] + d0, y[j]};
+        perturbed[j + 1] = Pair{y[j + 1], y[j + 1] + d1};
+        EvalRatesPair(s.Constants, perturbed, p);
+        const Pair r = 1.0 / Pair{d0, d1};
+        for (int i = 0; i < NumSpecies; i++) StorePair(&in.Jacobian[i][j], (p[i] - in.Rates[i]) * r);
     }
+    s.Stats.Funs += NumSpecies;
     s.Stats.Jacs += 1;
 }
 

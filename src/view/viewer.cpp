@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "view/interaction.h"
+#include "view/point_colour.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Start
@@ -11,7 +12,10 @@
 
 namespace {
 void ReshapeWindow(Viewer &viewer, int width, int height) { ReshapeView(viewer.View, width, height); }
-void RepaintWindow(Viewer &viewer) { DrawPortrait(viewer.View, viewer.Points); }
+void RepaintWindow(Viewer &viewer) {
+    DrawPicture(viewer);
+    PresentFrame();
+}
 } // namespace
 
 ViewerOutcome StartViewer(Viewer &viewer) {
@@ -21,6 +25,7 @@ ViewerOutcome StartViewer(Viewer &viewer) {
     OnReshape(viewer.toolkit, ReshapeWindow);
     RegisterInteraction(viewer.toolkit);
     OnDisplay(viewer.toolkit, RepaintWindow);
+    Warn(viewer.console, "New keys in the window: h shows or hides the legend, i writes the image Kinovex.png\n");
     RunEventLoop();
     return ViewerOutcome::Closed;
 }
@@ -131,16 +136,18 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
     glBegin(primitive);
     const PointRecord *points = set.PointBuffer.get();
     for (int i = 0; i < set.PointCount; i++) {
-        const GLfloat c = points[i].v[3];
-        // The first point is dimmer than the rest.
-        const GLfloat first[4] = {0.5f, 1 - c, c, 1};
-        const GLfloat later[4] = {3.2f, 4 * (1 - c), 4 * c, 1};
-        SetPointMaterial(i == 0 ? first : later);
+        GLfloat colour[4];
+        PointColour(points[i].v[3], i == 0, colour);
+        SetPointMaterial(colour);
         SendPoint(view, points[i]);
     }
     glEnd();
 
     glPopMatrix();
     glFlush();
-    PresentFrame();
+}
+
+void DrawPicture(Viewer &viewer) {
+    DrawPortrait(viewer.View, viewer.Points);
+    if (viewer.View.legend == 1) DrawLegend(viewer.View, viewer.Labels, viewer.Points.PointCount);
 }

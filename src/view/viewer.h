@@ -2,6 +2,7 @@
 // The phase-portrait window: lights, projection and the drawing of the stretched points.
 #include "app/console.h"
 #include "app/point_set.h"
+#include "view/legend.h"
 #include "view/toolkit.h"
 #include "view/view_state.h"
 
@@ -11,6 +12,7 @@ struct Viewer {
     PointSet Points;    // the stretched records that are drawn and plotted
     ViewState View;     // how they are turned, scaled, moved and drawn
     DragState Drag;     // the left-button drag in progress
+    LegendLabels Labels; // what the legend names
     Console console;    // where the viewer's lines go
     ToolkitState toolkit;
 };
@@ -25,5 +27,8 @@ ViewerOutcome StartViewer(Viewer &viewer);
 void InitLighting(const ViewState &view);
 // The toolkit's reshape handler; the keys also call it after changing the scale or the projection.
 void ReshapeView(ViewState &view, int width, int height);
-// The toolkit's display handler: draws points's counted records as view says (a drawMode beyond 2 is reset to 0).
+// Draws points's counted records as view says (a drawMode beyond 2 is reset to 0); presents nothing.
 void DrawPortrait(ViewState &view, const PointSet &points);
+// The whole picture of the viewer: the portrait, and over it the legend when view.legend is 1. Presents nothing:
+// the window presents it, the image key and the offscreen picture read it back.
+void DrawPicture(Viewer &viewer);

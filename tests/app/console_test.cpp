@@ -114,7 +114,7 @@ static std::string TitleOutputOn(int target, int readEnd) {
     return text;
 }
 
-TEST(ShowText, ShowsControlCharactersAsQuestionMarksAndKeepsTheRest) {
+TEST(ShowName, ShowsControlCharactersAsQuestionMarksAndKeepsTheRest) {
     const struct {
         const char *text, *shown;
     } cases[] = {
@@ -127,10 +127,10 @@ TEST(ShowText, ShowsControlCharactersAsQuestionMarksAndKeepsTheRest) {
         {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},                // U+00A0 is no control
         {"cut\xc2", "cut\xc2"},                          // a lead byte at the end stays
     };
-    for (const auto &c : cases) EXPECT_STREQ(ShowText(c.text).text, c.shown) << c.text;
-    EXPECT_STREQ(ShowText(nullptr).text, "");
+    for (const auto &c : cases) EXPECT_STREQ(ShowName(c.text).text, c.shown) << c.text;
+    EXPECT_STREQ(ShowName(nullptr).text, "");
     const std::string longName(5000, 'a');
-    EXPECT_EQ(std::string(ShowText(longName.c_str()).text), longName.substr(0, 4095));
+    EXPECT_EQ(std::string(ShowName(longName.c_str()).text), longName.substr(0, 4095));
 }
 
 TEST(SetConsoleTitle, WritesTheTitleEscapeOnlyToATerminal) {

@@ -3,7 +3,9 @@
 // (tests/sim/replay_method.py), the others from runs whose solution is known by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,26 +59,6 @@ std::string ParameterText(const SimRun &run) {
     add(run.precision);
     for (double k : run.k) add(k);
     for (double c : run.c) add(c);
-    return text;
-}
-
-// The two elapsed times, each "%10.3f", become "T".
-std::string MaskElapsedTimes(std::string text) {
-    const std::string mark = "elapsed time: ";
-    size_t at = text.find(mark);
-    if (at == std::string::npos) return text;
-    auto field = [&](size_t from) {
-        std::string value = text.substr(from, 10);
-        size_t digits = value.find_first_not_of(' ');
-        bool ok = value.size() == 10 && digits != std::string::npos && value.size() - value.find('.') == 4 &&
-                  value.find_first_not_of("0123456789.", digits) == std::string::npos;
-        return ok;
-    };
-    size_t first = at + mark.size(), second = first + 10 + 5;
-    if (field(first) && text.compare(first + 10, 5, " and ") == 0 && field(second)) {
-        text.replace(second, 10, "T");
-        text.replace(first, 10, "T");
-    }
     return text;
 }
 
@@ -222,11 +204,22 @@ TEST(SamplingRun, EndsWithThreeWhenTheIntegrationFails) {
 
 // A phase longer than a second shows its share done and the time to go on the diagnostics, only when they reach
 // a terminal, and erases it at its end; the run's own text has none of it. The transient and the samples of the
-// default model each take a few seconds here.
+// default model each run for about a second and a half, whatever the speed of the build: a short run first
+// measures how much model time a second integrates.
 TEST(SamplingRun, ShowsProgressOfALongPhaseOnlyOnATerminal) {
-    RunParameters parameters = {40000, 40000, 1.0, DefaultPrecision, {}, {}};
+    RunParameters parameters = {4000, 1, 10.0, DefaultPrecision, {}, {}};
     for (int i = 0; i < NumRateConstants; i++) parameters.k[i] = DefaultRates[i];
     for (int i = 0; i < NumSpecies; i++) parameters.c[i] = DefaultConcentrations[i];
+    {
+        Solver s;
+        StartSimulation(s, parameters);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(AdvanceBy(s, parameters.BegRange), IntegratorStatus::Ok);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double span = std::min(1.5 * parameters.BegRange / seconds, 1e9);
+        parameters.BegRange = std::floor(span);
+        parameters.NumPoints = static_cast<int>(span / parameters.DeltaSolve);
+    }
     for (bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "terminal" : "not a terminal");
         Solver s;
