@@ -325,10 +325,15 @@ IntegratorStatus IntegratorStep(Solver &s) {
 
 // The eight perturbed states go two at a time through the model, as the lanes of one evaluation: lanes 0 and 1
 // of pair c are y with y[2c] and y[2c+1] moved by their increments, and lane l of row i is df[i]/dy[2c+l], so
-// the evaluation gives two neighbouring columns of the Jacobian.
+// the evaluation gives two neighbouring columns of the Jacobian. The constants and the rates at y are put into
+// both lanes once, for all four evaluations.
 void ComputeJacobian(Solver &s) {
     IntegratorState &in = s.Integrator;
     const double *y = s.State.y;
+    const PairConstants constants = PairConstantsOf(s.Constants);
+    Pair rates[NumSpecies];
+    for (int i = 0; i < NumSpecies; i++) rates[i] = Pair{in.Rates[i], in.Rates[i]};
+#pragma GCC unroll 4
     for (int c = 0; c < NumSpecies / 2; c++) {
         const int j = 2 * c;
         double d0 = RelativeIncrement * std::fabs(y[j]);
@@ -339,9 +344,9 @@ void ComputeJacobian(Solver &s) {
         for (int i = 0; i < NumSpecies; i++) perturbed[i] = Pair{y[i], y[i]};
         perturbed[j] = Pair{y[j] + d0, y[j]};
         perturbed[j + 1] = Pair{y[j + 1], y[j + 1] + d1};
-        EvalRatesPair(s.Constants, perturbed, p);
+        EvalRatesPair(constants, perturbed, p);
         const Pair r = 1.0 / Pair{d0, d1};
-        for (int i = 0; i < NumSpecies; i++) StorePair(&in.Jacobian[i][j], (p[i] - in.Rates[i]) * r);
+        for (int i = 0; i < NumSpecies; i++) StorePair(&in.Jacobian[i][j], (p[i] - rates[i]) * r);
     }
     s.Stats.Funs += NumSpecies;
     s.Stats.Jacs += 1;

@@ -4,10 +4,10 @@
 
 // Mass-action scheme of eleven rate terms. Each term is formed once and then distributed over the species it
 // changes; the sums keep the grouping below, which fixes the rounding of every component. Value is a double, or
-// a vector of them whose lanes are states of their own: every lane then goes through the same operations.
-template <typename Value> static void RatesOf(const RateConstants &constants, const Value y[NumSpecies], Value f[NumSpecies]) {
-    const double *k = constants.k;
-
+// a vector of them whose lanes are states of their own: every lane then goes through the same operations. The
+// constants come as doubles, or as vectors holding each constant in every lane.
+template <typename Value, typename Constant>
+static void RatesOf(const Constant k[NumRateConstants], const Value y[NumSpecies], Value f[NumSpecies]) {
     // k[15] is the total cerium, so k[15] - y[4] is Ce(III); k[16] is [MA] and k[17] is [BrO3-], both held fixed.
     const Value w1 = k[0] * k[17] * y[0] - k[11] * y[1] * y[2];
     const Value w2 = k[1] * y[0] * y[1];
@@ -34,10 +34,16 @@ template <typename Value> static void RatesOf(const RateConstants &constants, co
 // The rates are stored by pairs, as the stages read them (see SolveLU).
 void EvalRates(const RateConstants &constants, const double y[NumSpecies], double f[NumSpecies]) {
     double rates[NumSpecies];
-    RatesOf(constants, y, rates);
+    RatesOf(constants.k, y, rates);
     for (int c = 0; c < NumSpecies / 2; c++) StorePair(&f[2 * c], Pair{rates[2 * c], rates[2 * c + 1]});
 }
 
-void EvalRatesPair(const RateConstants &constants, const Pair y[NumSpecies], Pair f[NumSpecies]) {
-    RatesOf(constants, y, f);
+PairConstants PairConstantsOf(const RateConstants &constants) {
+    PairConstants pairs;
+    for (int i = 0; i < NumRateConstants; i++) pairs.k[i] = Pair{constants.k[i], constants.k[i]};
+    return pairs;
+}
+
+void EvalRatesPair(const PairConstants &constants, const Pair y[NumSpecies], Pair f[NumSpecies]) {
+    RatesOf(constants.k, y, f);
 }

@@ -4,5 +4,12 @@
 #include "sim/model.h"
 #include "sim/pair.h"
 
+// The rate constants with each one in both lanes, formed once for a batch of evaluations: the evaluations then
+// read their constants as whole vectors, with no copying of a constant into the second lane each time.
+struct PairConstants {
+    Pair k[NumRateConstants];
+};
+PairConstants PairConstantsOf(const RateConstants &constants);
+
 // Writes f = dy/dt at each lane of y; like EvalRates, keeps no state and counts nothing.
-void EvalRatesPair(const RateConstants &constants, const Pair y[NumSpecies], Pair f[NumSpecies]);
+void EvalRatesPair(const PairConstants &constants, const Pair y[NumSpecies], Pair f[NumSpecies]);

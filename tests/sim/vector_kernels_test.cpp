@@ -62,7 +62,7 @@ void ExpectPairMatchesScalar(const RateConstants &constants, const double y0[Num
                              const double y1[NumSpecies]) {
     Pair y[NumSpecies], f[NumSpecies];
     for (int i = 0; i < NumSpecies; i++) y[i] = Pair{y0[i], y1[i]};
-    EvalRatesPair(constants, y, f);
+    EvalRatesPair(PairConstantsOf(constants), y, f);
     double f0[NumSpecies], f1[NumSpecies];
     EvalRates(constants, y0, f0);
     EvalRates(constants, y1, f1);
