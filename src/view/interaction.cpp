@@ -76,6 +76,10 @@ void ShrinkPoints(Viewer &v) { v.View.pointSize += -PointSizeStep; }
 
 void WritePlot(Viewer &v) { ExportPlot(v.Points, v.console); }
 
+void RunAgain(Viewer &v) {
+    if (v.Source.context != nullptr) v.Source.again(v.Source.context);
+}
+
 } // namespace
 
 
@@ -128,6 +132,7 @@ void RegisterInteraction(ToolkitState &toolkit) {
     OnKey(toolkit, 'q', ShiftNear);
     OnKey(toolkit, 'e', ShiftFar);
     OnKey(toolkit, 'p', WritePlot);
+    OnKey(toolkit, 'r', RunAgain);
     OnMouse(toolkit, ButtonLeft, MouseUp, EndDrag);
     OnMouse(toolkit, ButtonLeft, MouseMotion, DragRotate);
 }

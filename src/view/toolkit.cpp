@@ -60,7 +60,10 @@ int ButtonOf(int glutButton) {
 
 void KeyCallback(int key, int special) {
     const int code = KeyCodeOf(key, special);
-    if (code == KeyEscape) std::exit(0); // the X server removes the window with the closed connection
+    if (code == KeyEscape) {
+        if (Active->end) Active->end(*Active->viewer);
+        std::exit(0); // the X server removes the window with the closed connection
+    }
     if (code >= 0) DeliverKey(code);
 }
 void CharacterCallback(unsigned char key, int, int) { KeyCallback(key, 0); }
@@ -100,6 +103,12 @@ void ReshapeCallback(int width, int height) {
 void DisplayCallback() {
     if (!Active->reshapeSeen) Reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     if (Active->display) Active->display(*Active->viewer);
+}
+
+void TickCallback(int) {
+    if (Active->tick == nullptr) return;
+    glutTimerFunc(static_cast<unsigned>(Active->tickMilliseconds), TickCallback, 0);
+    if (Active->tick(*Active->viewer)) glutPostRedisplay();
 }
 
 void InstallCallbacks() {
@@ -215,6 +224,16 @@ void OnMouse(ToolkitState &toolkit, int button, int kind, MouseHandler handler) 
     if (toolkit.mouseCount == sizeof toolkit.mice / sizeof toolkit.mice[0]) return;
     toolkit.mice[toolkit.mouseCount++] = {button, kind, handler};
 }
+
+void OnTick(ToolkitState &toolkit, int milliseconds, TickHandler handler) {
+    toolkit.tick = handler;
+    toolkit.tickMilliseconds = milliseconds;
+    glutTimerFunc(static_cast<unsigned>(milliseconds), TickCallback, 0);
+}
+
+void OnEnd(ToolkitState &toolkit, EndHandler handler) { toolkit.end = handler; }
+
+void SetWindowTitle(const char *title) { glutSetWindowTitle(title); }
 
 void PresentFrame() { glutSwapBuffers(); }
 void RunEventLoop() { glutMainLoop(); }
