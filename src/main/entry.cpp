@@ -10,6 +10,7 @@
 #include "app/ranges.h"
 #include "app/sampling.h"
 #include "main/options.h"
+#include "main/rerun.h"
 #include "main/run_outcome.h"
 #include "view/viewer.h"
 
@@ -56,7 +57,8 @@ void PrintUsage(const Console &console) {
 // ------------------------------------------------------------------------------------------------------------
 
 // Parameter mode: name is the file given on the command line, or the default file when there is none.
-static RunFailure SimulatePoints(const char *name, bool isDefault, PointSet &points, const Console &console) {
+static RunFailure SimulatePoints(const char *name, bool isDefault, PointSet &points, const Console &console,
+                                 SamplingWatch *watch) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -68,10 +70,11 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, PointSet &poi
     if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
     Solver solver;
     StartSimulation(solver, read.parameters);
-    switch (RunSampling(read.parameters, solver, points, console)) {
+    switch (RunSampling(read.parameters, solver, points, console, watch)) {
     case SamplingOutcome::Done: return {RunOutcome::Shown};
     case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
     case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
+    case SamplingOutcome::Stopped: return {RunOutcome::Stopped};
     }
     return {RunOutcome::IntegrationFailed};
 }
@@ -85,6 +88,24 @@ static RunFailure ImportPoints(const char *path, PointSet &points, const Console
     case PointFileOutcome::NoMemory: return {RunOutcome::NoMemory};
     }
     return {RunOutcome::NoMemory};
+}
+
+const char *InputFile(const ProgramOptions &options) {
+    return options.input != nullptr ? options.input : DefaultParameterFile;
+}
+
+RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, const Console &console,
+                         SamplingWatch *watch) {
+    const RunFailure input =
+        options.mode == InputMode::Points
+            ? ImportPoints(options.input, points, console)
+            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, points, console, watch);
+    if (input.outcome != RunOutcome::Shown) return input;
+
+    const RangeSearch search = FindRanges(points, console);
+    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
+    StretchPoints(points, search.ranges, console);
+    return {RunOutcome::Shown};
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -108,19 +129,17 @@ int RunProgram(int argc, char **argv, const Console &console) {
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};
     viewer.console = console;
-    const RunFailure input = options.mode == InputMode::Points ? ImportPoints(options.input, viewer.Points, console)
-                             : options.input != nullptr
-                                 ? SimulatePoints(options.input, false, viewer.Points, console)
-                                 : SimulatePoints(DefaultParameterFile, true, viewer.Points, console);
+    const RunFailure input = ComputePoints(options, true, viewer.Points, console, nullptr);
     if (input.outcome != RunOutcome::Shown) return Ended(input, console);
-
-    const RangeSearch search = FindRanges(viewer.Points, console);
-    if (search.outcome != RangeOutcome::Found) return Ended({RunOutcome::NoRange}, console);
-    StretchPoints(viewer.Points, search.ranges, console);
 
     WriteLine(console, "Go to graph");
     PrintUsage(console);
     Flush(console); // all console text is out before the window opens
-    if (StartViewer(viewer) != ViewerOutcome::Closed) return Ended({RunOutcome::ViewerFailed}, console);
+    // Later runs of the same input, while the window is open: `r`, and every save with --watch.
+    Rerun rerun;
+    AttachRerun(rerun, options, console, viewer);
+    const ViewerOutcome shown = StartViewer(viewer);
+    DetachRerun(rerun);
+    if (shown != ViewerOutcome::Closed) return Ended({RunOutcome::ViewerFailed}, console);
     return ReportOutcome({RunOutcome::Shown}, console);
 }

@@ -21,6 +21,7 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::NoMemory, -1, "Unable to allocate memory\n\n"},
     {RunOutcome::NoRange, 1, "I am sorry, you have only the attracting point.\n"},
     {RunOutcome::ViewerFailed, 2, "Error OpenGL initialization.\n"},
+    {RunOutcome::Stopped, 0, nullptr}, // only a later run stops, and its code is not the process's
 };
 
 } // namespace

@@ -13,6 +13,7 @@ enum class RunOutcome {
     NoMemory,               // the point memory cannot be obtained
     NoRange,                // the samples do not vary
     ViewerFailed,           // the window cannot be set up
+    Stopped,                // a later run was asked to stop before its end (it has nothing to report)
 };
 
 // An outcome with what its message names: the file and the error number of a failed open.
