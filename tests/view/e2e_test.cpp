@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_program.h"
@@ -19,21 +22,25 @@
 
 namespace {
 
-// The default parameter file with fewer samples: about three turns of the limit cycle.
-std::string SmallParameterFile() {
+// The default parameter file with the values named replaced: each by its label in the comment before it
+// ("NumPoints", "k[16]"). NumPoints is 3000 unless named: about three turns of the limit cycle.
+std::string ParameterFileWith(std::vector<std::pair<std::string, std::string>> values = {}) {
+    values.insert(values.begin(), {"NumPoints", "3000"});
     std::istringstream in(ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat"));
-    std::string text, line;
-    bool numPointsNext = false;
+    std::string text, line, next;
     while (std::getline(in, line)) {
-        if (numPointsNext && !line.empty() && line[0] != ';') {
-            line = "3000";
-            numPointsNext = false;
+        if (!next.empty() && !line.empty() && line[0] != ';') {
+            line = next;
+            next.clear();
         }
-        if (line.rfind("; NumPoints", 0) == 0) numPointsNext = true;
+        for (const auto &[label, value] : values)
+            if (line.rfind("; " + label + ":", 0) == 0) next = value;
         text += line + "\n";
     }
     return text;
 }
+
+std::string SmallParameterFile() { return ParameterFileWith(); }
 
 int LitPixels(const std::string &shot) {
     return static_cast<int>(shot.size() - std::count(shot.begin(), shot.end(), '\0'));
@@ -62,7 +69,13 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
-        const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch({dir.Write("small.dat", SmallParameterFile())}));
+    }
+
+    // Starts the program with arguments in dir and waits for its first frame.
+    void Launch(const std::vector<std::string> &arguments) {
+        exitStatus = -1;
+        picture.clear();
         const pid_t testProgram = getpid();
         pid = fork();
         if (pid == 0) {
@@ -71,7 +84,10 @@ protected:
             int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
-            execl(KINOVEX_BINARY, KINOVEX_BINARY, parameters.c_str(), static_cast<char *>(nullptr));
+            std::vector<char *> argv = {const_cast<char *>(KINOVEX_BINARY)};
+            for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(KINOVEX_BINARY, argv.data());
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -99,6 +115,19 @@ protected:
     }
 
     std::string Console() const { return ReadWholeFile(dir.path + "/console.txt"); }
+
+    // How often text stands in the console so far.
+    int Count(const std::string &text) const {
+        const std::string console = Console();
+        int count = 0;
+        for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1)) count++;
+        return count;
+    }
+
+    std::string Title() {
+        const CommandResult name = RunCommand({"xdotool", "getwindowname", window});
+        return name.out.substr(0, name.out.find('\n'));
+    }
 
     void Run(std::vector<std::string> xdotool) {
         xdotool.insert(xdotool.begin(), "xdotool");
@@ -208,12 +237,7 @@ TEST_F(RealWindow, OnlyALeftButtonDragTurns) {
 }
 
 TEST_F(RealWindow, PlotKeyWritesTheSameFileWhateverTheView) {
-    auto exports = [this] {
-        const std::string text = Console(), done = "Creating PLT file Kinovex.PLT - all done";
-        int count = 0;
-        for (size_t at = text.find(done); at != std::string::npos; at = text.find(done, at + 1)) count++;
-        return count;
-    };
+    auto exports = [this] { return Count("Creating PLT file Kinovex.PLT - all done"); };
     Run({"key", "p"});
     ASSERT_TRUE(WaitUntil([&] { return exports() == 1; }));
     const std::string first = ReadWholeFile(dir.path + "/Kinovex.PLT");
@@ -265,4 +289,176 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Later runs: r, --watch, and a run in progress
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The first lines of the Lorenz points, as a point file.
+std::string LorenzPoints(int lines) {
+    std::istringstream in(ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/lorenz.txt"));
+    std::string text, line;
+    for (int i = 0; i < lines && std::getline(in, line); i++) text += line + "\n";
+    return text;
+}
+
+// Replaces the file at path as an editor that writes a new file and renames it does.
+void SaveByRename(const ScratchDir &dir, const std::string &path, const std::string &text) {
+    const std::string temporary = dir.Write(".kinovex-save.tmp", text);
+    ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
+}
+
+const char *const RunEnd = "Stretching\n"; // the last line of every run that has points to show
+
+} // namespace
+
+// The view is turned, moved, zoomed, in perspective and drawn as a line when the file is edited and r pressed;
+// the new points then look exactly as they look in a fresh start on the edited file after the same keys.
+TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
+    struct Case {
+        const char *what;
+        const char *file;
+        std::string before, after;
+        bool points; // a point file, given with a second argument
+    } cases[] = {
+        {"k[16]", "run.dat", SmallParameterFile(), ParameterFileWith({{"k[16]", "0.06"}}), false},
+        {"NumPoints", "run.dat", SmallParameterFile(), ParameterFileWith({{"NumPoints", "1700"}}), false},
+        {"point file", "points.txt", LorenzPoints(3000), LorenzPoints(6000), true},
+    };
+    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Run({"key", "Escape"});
+        ASSERT_EQ(WaitForExit(), 0);
+        const std::string file = dir.Write(c.file, c.before);
+        std::vector<std::string> arguments = {file};
+        if (c.points) arguments.push_back("x");
+        ASSERT_NO_FATAL_FAILURE(Launch(arguments));
+        Run(keys);
+        const std::string turned = NewPicture();
+        ASSERT_FALSE(turned.empty());
+
+        dir.Write(c.file, c.after);
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(RunEnd) == 2; })) << Console();
+        const std::string edited = NewPicture();
+        ASSERT_FALSE(edited.empty()) << "the new points are not shown";
+        EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
+
+        Run({"key", "Escape"});
+        ASSERT_EQ(WaitForExit(), 0);
+        ASSERT_NO_FATAL_FAILURE(Launch(arguments));
+        Run(keys);
+        EXPECT_EQ(NewPicture(), edited) << "a fresh start shows other pixels";
+    }
+}
+
+// A run of 1,000,000 samples takes seconds; meanwhile keys still turn the old points at once, the title gives the
+// share done, a second r starts the run over, and ending the window (Escape, closing it) ends the program with 0.
+TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
+    const std::string file = dir.path + "/small.dat";
+    for (const char *ending : {"Escape", "close"}) {
+        SCOPED_TRACE(ending);
+        dir.Write("small.dat", ParameterFileWith({{"NumPoints", "1000000"}}));
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Title().rfind("Kinovex - running ", 0) == 0; })) << Title();
+        for (const char *key : {"Up", "Left", "4"}) {
+            const std::string before = picture;
+            const auto pressed = std::chrono::steady_clock::now();
+            Run({"key", key});
+            EXPECT_TRUE(WaitUntil([&] { return Screenshot() != before; }, 0.5)) << key << " took longer than 0.5 s";
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+            RecordProperty(std::string("seconds_to_answer_") + key, std::to_string(seconds));
+            ASSERT_FALSE(NewPicture().empty());
+        }
+        Run({"key", "r"});
+        EXPECT_TRUE(WaitUntil([&] { return Count("Calculate begining range") == 3; })) << "r does not start again";
+        EXPECT_EQ(Count(RunEnd), 1) << "a run ended meanwhile: nothing was tested during it";
+        EXPECT_NE(Title().rfind("Kinovex - running ", 0), std::string::npos) << Title();
+        if (std::string(ending) == "Escape")
+            Run({"key", "Escape"});
+        else
+            ASSERT_EQ(RunCommand({CLOSE_WINDOW_HELPER, window}).exitCode, 0);
+        EXPECT_EQ(WaitForExit(), 0) << Console().substr(Console().rfind('\n', Console().size() - 2));
+        if (std::string(ending) == "Escape") {
+            dir.Write("small.dat", SmallParameterFile());
+            ASSERT_NO_FATAL_FAILURE(Launch({file}));
+        }
+    }
+}
+
+// With --watch every save runs the file again, whether the editor writes in place or renames a new file over it;
+// several saves within 200 ms are one run.
+TEST_F(RealWindow, WatchRunsOncePerSave) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file = dir.path + "/small.dat";
+    ASSERT_NO_FATAL_FAILURE(Launch({"--watch", file}));
+    const std::string first = picture;
+
+    dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.06"}}));
+    ASSERT_TRUE(WaitUntil([&] { return Count(RunEnd) == 2; })) << "a save in place runs nothing";
+    const std::string inPlace = NewPicture();
+    EXPECT_FALSE(inPlace.empty());
+
+    SaveByRename(dir, file, ParameterFileWith({{"k[16]", "0.05"}}));
+    ASSERT_TRUE(WaitUntil([&] { return Count(RunEnd) == 3; })) << "a save by rename runs nothing";
+    EXPECT_FALSE(NewPicture().empty());
+
+    // Three saves in a row, then, once their run is shown, one save that is told apart by its NumPoints.
+    dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.07"}}));
+    SaveByRename(dir, file, ParameterFileWith({{"k[16]", "0.08"}}));
+    dir.Write("small.dat", SmallParameterFile());
+    ASSERT_TRUE(WaitUntil([&] { return Count(RunEnd) == 4; }));
+    EXPECT_TRUE(Shows(first)) << "the last of the saves is not the one shown";
+    dir.Write("small.dat", ParameterFileWith({{"NumPoints", "2000"}}));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string text = Console();
+        const size_t last = text.rfind("NumPoints =   2000");
+        return last != std::string::npos && text.find(RunEnd, last) != std::string::npos;
+    }));
+    EXPECT_EQ(Count(RunEnd), 5) << "the three saves ran more than once";
+    EXPECT_EQ(Count("Calculate begining range"), 5);
+}
+
+// Each bad edit gets its message; the picture stays, and so does the window, which shows a good edit afterwards.
+TEST_F(RealWindow, ABrokenEditKeepsThePictureAndSaysWhy) {
+    Run({"key", "Up", "Left"});
+    const std::string turned = NewPicture();
+    ASSERT_FALSE(turned.empty());
+    std::string cut = SmallParameterFile();
+    cut.resize(cut.find("; k[4]:"));
+    const struct {
+        const char *what;
+        std::string text; // "" removes the file
+        const char *message;
+    } cases[] = {
+        {"ends early", cut, "it ends after 8 of 30 values\n"},
+        {"unusable value", ParameterFileWith({{"Precision", "0"}}), "Precision = 0.000000E+000 is not a finite"},
+        {"failed integration", ParameterFileWith({{"c[0]", "nan"}}), "Integration failed at t = "},
+        {"no range", ParameterFileWith({{"DeltaSolve", "0"}}), "I am sorry, you have only the attracting point.\n"},
+        {"removed", "", "Error opening file '"},
+    };
+    const std::string file = dir.path + "/small.dat";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text.empty())
+            ASSERT_EQ(std::remove(file.c_str()), 0);
+        else
+            dir.Write("small.dat", c.text);
+        const int before = Count(c.message);
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(c.message) == before + 1; })) << Console();
+        EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
+        EXPECT_EQ(Screenshot(), turned);
+        EXPECT_FALSE(Ended());
+    }
+    dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.06"}}));
+    Run({"key", "r"});
+    EXPECT_FALSE(NewPicture().empty()) << "a good edit after the bad ones is not shown";
+    Run({"key", "Escape"});
+    EXPECT_EQ(WaitForExit(), 0);
 }
