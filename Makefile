@@ -16,11 +16,12 @@ build: deps
 run: build
 	@scripts/run-default $(BUILD)
 
-# The whole suite, then the same suite sanitized, then a short run of every fuzz target; `make check` is the first
-# part alone, for a quick look while working.
+# The whole suite, then the same suite sanitized, then built with ThreadSanitizer, then a short run of every fuzz
+# target; `make check` is the first part alone, for a quick look while working.
 test:
 	@$(MAKE) --no-print-directory check
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-thread
 	@$(MAKE) --no-print-directory fuzz-short
 
 check: build
