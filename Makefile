@@ -2,18 +2,35 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test check bench install package clean
+.PHONY: all deps deps-run program build run test check bench install package clean
 
 all: build
 
+# Two sets of Debian packages (scripts/install-deps): `run` for the program alone, `test` for everything.
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+deps-run:
+	@scripts/install-deps run
+
+# Builds in $(BUILD) say one line and then only what the compiler says: no per-file progress, no "Built target"
+# lines (CMake's rule and target messages off), and no directory lines from the make that cmake --build runs.
+# CMake's own status lines go to /dev/null; its warnings and errors, like the compiler's, come on standard error.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
+BUILD_TARGETS = echo "make: building $(1) in $(BUILD)/" && cmake --build $(BUILD) -j $(JOBS) $(2) -- --no-print-directory
+
+# The program alone, for `make run` and `make install` on a machine with the run set only: a build folder made here
+# leaves the tests out (GoogleTest may be missing); one that exists keeps its settings (make check turns the tests
+# on), and is configured again only if its build messages are still on.
+program: deps-run
+	@grep -qx 'CMAKE_TARGET_MESSAGES:BOOL=OFF' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  $(CONFIGURE) $$([ -f $(BUILD)/CMakeCache.txt ] || echo -DBUILD_TESTING=OFF) >/dev/null
+	@$(call BUILD_TARGETS,the program,--target kinovex)
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(CONFIGURE) -DBUILD_TESTING=ON >/dev/null
+	@$(call BUILD_TARGETS,everything)
 
-run: build
+run: program
 	@scripts/run-default $(BUILD)
 
 # The whole suite, then the same suite sanitized, then built with ThreadSanitizer, then a short run of every fuzz
@@ -73,7 +90,7 @@ bench: build
 
 # make install PREFIX=DIR (default /usr/local); DESTDIR=DIR stages the installation under DIR.
 PREFIX ?= /usr/local
-install: build
+install: program
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package $(BUILD)/kinovex_1.60_amd64.deb.

@@ -4,7 +4,8 @@
 #   cd build && cpack                      (make package: kinovex_1.60_amd64.deb)
 #
 # Installed: the program in bin/, the example parameter and point files in share/kinovex/examples/, the manual
-# page in share/man/man1/ and the README with the package changelog in share/doc/kinovex/.
+# page in share/man/man1/, and in share/doc/kinovex/ the README with its pictures, the copyright file and the
+# package changelog.
 
 include(GNUInstallDirs)
 
@@ -30,27 +31,49 @@ set(KINOVEX_EXAMPLE_PROGRAMS
   examples/make-lorenz.py  # writes lorenz.txt beside itself
 )
 set(KINOVEX_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/kinovex/examples)
+set(KINOVEX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kinovex)
 install(FILES ${KINOVEX_EXAMPLE_FILES} DESTINATION ${KINOVEX_EXAMPLES_DIR})
 install(PROGRAMS ${KINOVEX_EXAMPLE_PROGRAMS} DESTINATION ${KINOVEX_EXAMPLES_DIR})
 
-# Debian keeps manual pages and changelogs compressed with gzip -9n (no name, no time stamp, so the package is
-# reproducible).
-function(kinovex_gzip source target)
-  add_custom_command(
-    OUTPUT ${target}
-    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${source} ${target}
-    DEPENDS ${source}
-    COMMENT "Compressing ${source}"
-    VERBATIM)
-endfunction()
-set(KINOVEX_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/kinovex.1.gz)
-set(KINOVEX_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/changelog.gz)
-kinovex_gzip(${PROJECT_SOURCE_DIR}/docs/kinovex.1 ${KINOVEX_MAN_PAGE_GZ})
-kinovex_gzip(${PROJECT_SOURCE_DIR}/cmake/debian-changelog ${KINOVEX_CHANGELOG_GZ})
-add_custom_target(kinovex_compressed_docs ALL DEPENDS ${KINOVEX_MAN_PAGE_GZ} ${KINOVEX_CHANGELOG_GZ})
-install(FILES ${KINOVEX_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+include(${CMAKE_CURRENT_LIST_DIR}/Docs.cmake)
+set(KINOVEX_MAN_TEMPLATE ${PROJECT_SOURCE_DIR}/docs/kinovex.1.in)
 
-install(FILES README.md ${KINOVEX_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kinovex)
+# The manual page names the folder of the examples. The build folder's copy names examples/ of the source tree
+# (man -l build/kinovex.1); the installed one is made while installing, since only then is the prefix known
+# (make install PREFIX=..., and /usr for the package).
+kinovex_render_man_page(${KINOVEX_MAN_TEMPLATE} ${PROJECT_BINARY_DIR}/kinovex.1 ${PROJECT_SOURCE_DIR}/examples)
+install(CODE "
+  include(\"${CMAKE_CURRENT_LIST_DIR}/Docs.cmake\")
+  kinovex_install_man_page(\"${KINOVEX_MAN_TEMPLATE}\" \"${KINOVEX_EXAMPLES_DIR}\" \"${CMAKE_INSTALL_MANDIR}\")
+  kinovex_install_gzipped(\"${PROJECT_SOURCE_DIR}/cmake/debian-changelog\" \"${KINOVEX_DOC_DIR}\" changelog)")
+
+# The licence, as Debian's machine-readable copyright file: the copyright line and the text of LICENSE, the text
+# indented by one blank and its empty lines written as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE KINOVEX_LICENSE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+if(NOT KINOVEX_LICENSE MATCHES "Copyright \\(c\\) ([^\n]+)\n(.*)$")
+  message(FATAL_ERROR "LICENSE has no line \"Copyright (c) YEAR HOLDER\"")
+endif()
+set(KINOVEX_COPYRIGHT "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" KINOVEX_LICENSE_TEXT)
+string(REGEX REPLACE "\n\n" "\n.\n" KINOVEX_LICENSE_TEXT "${KINOVEX_LICENSE_TEXT}")
+string(REGEX REPLACE "\n" "\n " KINOVEX_LICENSE_TEXT " ${KINOVEX_LICENSE_TEXT}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Kinovex
+Upstream-Contact: Kinovex developers <kinovex@example.org>
+
+Files: *
+Copyright: @KINOVEX_COPYRIGHT@
+License: Expat
+@KINOVEX_LICENSE_TEXT@
+")
+
+# The README with its pictures beside it in docs/, so that its relative links work where it is installed; each
+# picture by name, as the examples above.
+set(KINOVEX_README_PICTURES docs/kinovex.png docs/limit-cycle.png docs/chaotic.png docs/lorenz.png)
+install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${KINOVEX_DOC_DIR})
+install(FILES ${KINOVEX_README_PICTURES} DESTINATION ${KINOVEX_DOC_DIR}/docs)
 
 # ---------------------------------------------------------------------------------------------------------------------
 # Debian package
