@@ -2,6 +2,7 @@
 // the mouse do to the picture, the plot key, and how the program ends.
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/data_run.h"
 #include "support/run_program.h"
 #include "view/x_session.h"
 
@@ -122,6 +124,17 @@ protected:
         int count = 0;
         for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1)) count++;
         return count;
+    }
+
+    // Limits the running program's address space to what it holds now and extra bytes more.
+    void LimitAddressSpace(unsigned long extra) {
+        std::istringstream status(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"));
+        unsigned long heldKilobytes = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) heldKilobytes = std::stoul(line.substr(7));
+        ASSERT_GT(heldKilobytes, 0u);
+        const rlimit limit = {heldKilobytes * 1024 + extra, heldKilobytes * 1024 + extra};
+        ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
     }
 
     std::string Title() {
@@ -356,8 +369,9 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
     }
 }
 
-// A run of 1,000,000 samples takes seconds; meanwhile keys still turn the old points at once, the title gives the
-// share done, a second r starts the run over, and ending the window (Escape, closing it) ends the program with 0.
+// A run of 1,000,000 samples takes seconds; meanwhile keys and a drag still turn the old points at once, the title
+// gives the share done, a second r starts the run over, and ending the window (Escape, closing it) ends the program
+// with 0.
 TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
     const std::string file = dir.path + "/small.dat";
     for (const char *ending : {"Escape", "close"}) {
@@ -365,15 +379,25 @@ TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
         dir.Write("small.dat", ParameterFileWith({{"NumPoints", "1000000"}}));
         Run({"key", "r"});
         ASSERT_TRUE(WaitUntil([&] { return Title().rfind("Kinovex - running ", 0) == 0; })) << Title();
-        for (const char *key : {"Up", "Left", "4"}) {
+        const struct {
+            const char *what;
+            std::vector<std::string> input;
+        } inputs[] = {
+            {"Up", {"key", "Up"}},
+            {"Left", {"key", "Left"}},
+            {"4", {"key", "4"}},
+            {"drag", {"mousedown", "1", "mousemove", "380", "360", "mousemove", "420", "380", "mouseup", "1"}},
+        };
+        for (const auto &[what, input] : inputs) {
             const std::string before = picture;
             const auto pressed = std::chrono::steady_clock::now();
-            Run({"key", key});
-            EXPECT_TRUE(WaitUntil([&] { return Screenshot() != before; }, 0.5)) << key << " took longer than 0.5 s";
+            Run(input);
+            EXPECT_TRUE(WaitUntil([&] { return Screenshot() != before; }, 0.5)) << what << " took longer than 0.5 s";
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-            RecordProperty(std::string("seconds_to_answer_") + key, std::to_string(seconds));
+            RecordProperty(std::string("seconds_to_answer_") + what, std::to_string(seconds));
             ASSERT_FALSE(NewPicture().empty());
         }
+        Run({"mousemove", "350", "350"});
         Run({"key", "r"});
         EXPECT_TRUE(WaitUntil([&] { return Count("Calculate begining range") == 3; })) << "r does not start again";
         EXPECT_EQ(Count(RunEnd), 1) << "a run ended meanwhile: nothing was tested during it";
@@ -435,16 +459,23 @@ TEST_F(RealWindow, ABrokenEditKeepsThePictureAndSaysWhy) {
         const char *what;
         std::string text; // "" removes the file
         const char *message;
+        bool limitMemory = false; // the running program's address space is limited first
     } cases[] = {
         {"ends early", cut, "it ends after 8 of 30 values\n"},
         {"unusable value", ParameterFileWith({{"Precision", "0"}}), "Precision = 0.000000E+000 is not a finite"},
         {"failed integration", ParameterFileWith({{"c[0]", "nan"}}), "Integration failed at t = "},
         {"no range", ParameterFileWith({{"DeltaSolve", "0"}}), "I am sorry, you have only the attracting point.\n"},
         {"removed", "", "Error opening file '"},
+        // 2,147,483,632 bytes of points beside a limit of 512 MB more than the program holds now.
+        {"no memory", ParameterFileWith({{"NumPoints", "134217727"}}), "Unable to allocate memory\n", true},
     };
     const std::string file = dir.path + "/small.dat";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.limitMemory) {
+            if (!AddressLimitUsable) continue;
+            ASSERT_NO_FATAL_FAILURE(LimitAddressSpace(512ul << 20));
+        }
         if (c.text.empty())
             ASSERT_EQ(std::remove(file.c_str()), 0);
         else
