@@ -1,5 +1,6 @@
 // The frame time of DrawPortrait in the viewer's own 700 x 700 window: 10,000, 100,000 and 1,000,000 generated
-// points, drawn as points and as one line strip, each frame presented and finished. Without a display the program
+// points, drawn as points and as one line strip, each frame presented and finished; and the legend's share of a
+// frame of 30,000 points. Without a display the program
 // runs itself again under xvfb-run, so the figures are Mesa's software renderer on a private Xvfb.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -49,10 +50,38 @@ void DrawFrame(benchmark::State &state, Viewer *viewer) {
     ReshapeView(viewer->View, 700, 700);
     for (auto _ : state) {
         DrawPortrait(viewer->View, viewer->Points);
+        PresentFrame();
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetLabel(state.range(1) == 0 ? "points" : "line strip");
+}
+
+// The legend's cost: frames of the same 30,000 points with the legend and without it, alternating, each presented
+// and finished; the counter legend_ratio is the time of a frame with it over the time of one without.
+void LegendCost(benchmark::State &state, Viewer *viewer) {
+    if (!MakeRecords(viewer->Points, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("no memory for the points");
+        return;
+    }
+    viewer->View = {};
+    viewer->Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
+    ReshapeView(viewer->View, 700, 700);
+    std::chrono::duration<double> with{0}, without{0};
+    for (auto _ : state) {
+        for (int legend : {0, 1}) {
+            viewer->View.legend = legend;
+            const auto start = std::chrono::steady_clock::now();
+            DrawPicture(*viewer);
+            PresentFrame();
+            glFinish();
+            (legend ? with : without) += std::chrono::steady_clock::now() - start;
+        }
+    }
+    viewer->View.legend = 0;
+    state.counters["legend_ratio"] = with.count() / without.count();
+    state.counters["legend_ms"] = (with.count() - without.count()) * 1000 / state.iterations();
+    state.SetLabel("a frame with the legend and one without");
 }
 
 } // namespace
@@ -89,6 +118,10 @@ int main(int argc, char **argv) {
     std::printf("renderer: %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
     benchmark::RegisterBenchmark("DrawFrame", DrawFrame, &window)
         ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("LegendCost", LegendCost, &window)
+        ->Arg(30000)->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);

@@ -18,32 +18,49 @@ enum {
 // Reader
 // ------------------------------------------------------------------------------------------------------------
 
+// The file as it is read, line by line: which line of the file the next read starts on, and whether it continues
+// a line longer than one read.
+struct LineReader {
+    FILE *file;
+    long line;        // the line of the file where the next read starts, counted from 1
+    long readLine;    // the line of the file the last read was on
+    bool cut;         // the last read ended inside a line: the next one reads its rest
+    long shiftedLine; // the first line whose rest was taken as a value line, 0 while none
+};
+
 // Reads one line of at most LineBufferSize - 1 characters, its line end included, into line; the rest of a
 // longer line is left for the next read. CR LF is turned into one LF as it is read, so a 78-character line ending
 // in CR LF still fits one read, exactly as one ending in LF. Returns false at the end of the file when nothing was
-// read.
-static bool ReadLine(FILE *file, char line[LineBufferSize]) {
+// read. *continued tells whether the text read is the rest of a longer line.
+static bool ReadLine(LineReader &r, char line[LineBufferSize], bool *continued) {
+    *continued = r.cut;
+    r.readLine = r.line;
     int length = 0;
     while (length < LineBufferSize - 1) {
-        int ch = std::getc(file);
+        int ch = std::getc(r.file);
         if (ch == EOF) break;
         if (ch == '\r') {
-            int next = std::getc(file);
+            int next = std::getc(r.file);
             if (next == '\n') ch = '\n';
-            else std::ungetc(next, file); // a lone CR stays an ordinary character
+            else std::ungetc(next, r.file); // a lone CR stays an ordinary character
         }
         line[length++] = static_cast<char>(ch);
         if (ch == '\n') break;
     }
     line[length] = '\0';
+    r.cut = length == LineBufferSize - 1 && line[length - 1] != '\n';
+    if (length > 0 && line[length - 1] == '\n') r.line++;
     return length > 0;
 }
 
 // Reads lines until one is not a comment (its very first character is ';'). Returns false at the end of file.
-static bool ReadValueLine(FILE *file, char line[LineBufferSize]) {
+// The rest of a long line that is not read as a comment takes a value's place: the first such line is noted.
+static bool ReadValueLine(LineReader &r, char line[LineBufferSize]) {
+    bool continued = false;
     do {
-        if (!ReadLine(file, line)) return false;
+        if (!ReadLine(r, line, &continued)) return false;
     } while (line[0] == ';');
+    if (continued && r.shiftedLine == 0) r.shiftedLine = r.readLine;
     return true;
 }
 
@@ -96,9 +113,11 @@ static void EchoConstantsAndConcentrations(const RunParameters &p, const Console
 ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console) {
     ParameterFile read = {ParameterFileOutcome::Read, {}};
     RunParameters &p = read.parameters;
+    LineReader reader = {file, 1, 1, false, 0};
+    bool warned = false;
     for (int index = 0; index < NumValues; index++) {
         char line[LineBufferSize];
-        if (!ReadValueLine(file, line)) {
+        if (!ReadValueLine(reader, line)) {
             // The values not in the file are not invented: the run stops before anything uses them. A read
             // error (the name of a folder, say) is told apart from a file that is simply too short.
             if (std::ferror(file)) {
@@ -110,6 +129,12 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
             }
             std::fclose(file);
             return read;
+        }
+        if (reader.shiftedLine != 0 && !warned) {
+            Warn(console, "kinovex: %s: line %ld is longer than 78 characters: its rest is read as the next value, "
+                          "and every value after it shifts by one\n",
+                 name, reader.shiftedLine);
+            warned = true;
         }
         if (index == 1) ConvertInteger(line, &p.NumPoints);
         else ConvertDouble(line, DoubleValue(p, index));

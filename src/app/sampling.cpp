@@ -85,7 +85,7 @@ static void WriteCounters(const SolverStats &stats, const Console &console) {
 // last sample is stored but not counted. NumPoints has been checked to lie in 1..134217727, so NumPoints * 16 fits
 // the 32-bit byte count.
 SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
-                            const Console &console, SamplingWatch *watch) {
+                            const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch) {
     Print(console, "Calculate begining range: %10.2f", parameters.BegRange);
     Flush(console);
     double transientStart = ElapsedSeconds();
@@ -113,6 +113,8 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
             return SamplingOutcome::Stopped;
         }
         StoreSample(solver.State, records[i]);
+        if (trajectory != nullptr && i < numPoints - 1)
+            WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);
         if (i % 1000 == 0) {
             const double percent = PercentReached(solver.Integrator.Time, sampleTarget);
             Print(console, "\r %6.2f %%", percent);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/parameter_file.h"
@@ -9,9 +10,11 @@
 #include "app/point_set.h"
 #include "app/ranges.h"
 #include "app/sampling.h"
+#include "app/trajectory_file.h"
 #include "main/options.h"
 #include "main/rerun.h"
 #include "main/run_outcome.h"
+#include "view/offscreen.h"
 #include "view/viewer.h"
 
 static const char *const DefaultParameterFile = "kinovex.dat";
@@ -56,9 +59,34 @@ void PrintUsage(const Console &console) {
 // The input phase of each mode: the points, or the outcome that ended the run
 // ------------------------------------------------------------------------------------------------------------
 
-// Parameter mode: name is the file given on the command line, or the default file when there is none.
-static RunFailure SimulatePoints(const char *name, bool isDefault, PointSet &points, const Console &console,
-                                 SamplingWatch *watch) {
+// When the run is to end in a window and no X display is named, one line says so before the simulation, which may
+// take long, rather than only after it, when the window fails.
+static void WarnWithoutDisplay(const ProgramOptions &options, const Console &console) {
+    const char *display = std::getenv("DISPLAY");
+    if (options.noWindow || options.pngFile != nullptr || (display != nullptr && display[0] != '\0')) return;
+    Warn(console, "kinovex: no display: the run's results will be printed, but the window cannot open; "
+                  "--no-window runs without one\n");
+}
+
+// The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
+// may stop it.
+static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
+                         const Console &console, SamplingWatch *watch) {
+    Solver solver;
+    StartSimulation(solver, parameters);
+    switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
+    case SamplingOutcome::Done: return {RunOutcome::Shown};
+    case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
+    case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
+    case SamplingOutcome::Stopped: return {RunOutcome::Stopped};
+    }
+    return {RunOutcome::IntegrationFailed};
+}
+
+// Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
+// --save, when given, receives the trajectory, and only when the run completes.
+static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
+                                 const Console &console, SamplingWatch *watch) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -68,49 +96,92 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, PointSet &poi
     const ParameterFile read = ReadParameterFile(file, name, console);
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
     if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
-    Solver solver;
-    StartSimulation(solver, read.parameters);
-    switch (RunSampling(read.parameters, solver, points, console, watch)) {
-    case SamplingOutcome::Done: return {RunOutcome::Shown};
-    case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
-    case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
-    case SamplingOutcome::Stopped: return {RunOutcome::Stopped};
+    TrajectoryFile trajectory;
+    TrajectoryFile *saving = nullptr;
+    if (options.saveFile != nullptr) {
+        if (OpenTrajectory(trajectory, options.saveFile) != TrajectoryOutcome::Written)
+            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.error};
+        saving = &trajectory;
     }
-    return {RunOutcome::IntegrationFailed};
+    WarnWithoutDisplay(options, console);
+    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
+    if (saving == nullptr) return sampled;
+    if (sampled.outcome != RunOutcome::Shown) {
+        DiscardTrajectory(trajectory);
+        return sampled;
+    }
+    if (FinishTrajectory(trajectory) != TrajectoryOutcome::Written)
+        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.error};
+    return sampled;
 }
 
-// Point-file mode: the first argument names the file, the rest are ignored.
-static RunFailure ImportPoints(const char *path, PointSet &points, const Console &console) {
-    const PointFileRead read = ReadPointFile(path, points, console);
+// Point-file mode: the file of --points, or the first of two or more arguments (the rest are ignored).
+// The names of a header line, when --columns found one, go into names.
+static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
+                               const Console &console) {
+    const char *path = options.input;
+    const PointFileRead read = ReadPointFile(path, points, console, options.columns);
+    names = read.names;
     switch (read.outcome) {
-    case PointFileOutcome::Read: return {RunOutcome::Shown};
+    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Shown};
     case PointFileOutcome::NotOpened: return {RunOutcome::PointFileNotOpened, path, read.openError};
     case PointFileOutcome::NoMemory: return {RunOutcome::NoMemory};
     }
     return {RunOutcome::NoMemory};
 }
 
+// ------------------------------------------------------------------------------------------------------------
+// The run
+// ------------------------------------------------------------------------------------------------------------
+
+// Copies a header's name into a legend label, unless the header left that column unnamed.
+template <std::size_t N> static void NameFromHeader(char (&label)[N], const char *name) {
+    if (name[0] != '\0') std::snprintf(label, N, "%s", name);
+}
+
+// What the legend names: the species of the sampled coordinates (the state's y[0], y[4], y[5] and y[7]), or the
+// point file's coordinates, whose colour is the place of the point in the file; a point file's header names its
+// chosen columns in their place.
+static LegendLabels LabelsOf(InputMode mode, const PointColumnNames &names, const SampleRanges &ranges) {
+    LegendLabels labels = mode == InputMode::Points ? LegendLabels{{"x", "y", "z"}, "place in file", 0, 0}
+                                                    : LegendLabels{{"Br-", "Ce(IV)", "Br2"}, "Br", 0, 0};
+    for (int i = 0; i < names.count && i < 3; ++i) NameFromHeader(labels.axis[i], names.name[i]);
+    if (names.count > 3) NameFromHeader(labels.colour, names.name[3]);
+    labels.colourMin = ranges.min[3];
+    labels.colourMax = ranges.max[3];
+    return labels;
+}
+
 const char *InputFile(const ProgramOptions &options) {
     return options.input != nullptr ? options.input : DefaultParameterFile;
 }
 
-RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, const Console &console,
-                         SamplingWatch *watch) {
+RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
+                         const Console &console, SamplingWatch *watch) {
+    PointColumnNames names = {};
     const RunFailure input =
         options.mode == InputMode::Points
-            ? ImportPoints(options.input, points, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, points, console, watch);
+            ? ImportPoints(options, points, names, console)
+            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
+                             watch);
     if (input.outcome != RunOutcome::Shown) return input;
 
     const RangeSearch search = FindRanges(points, console);
     if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
     StretchPoints(points, search.ranges, console);
+    labels = LabelsOf(options.mode, names, search.ranges);
     return {RunOutcome::Shown};
 }
 
-// ------------------------------------------------------------------------------------------------------------
-// The run
-// ------------------------------------------------------------------------------------------------------------
+// --png: the picture of the default view, drawn offscreen, in place of the window.
+static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
+    switch (RenderOffscreen(viewer, file, size)) {
+    case OffscreenOutcome::Written: return {RunOutcome::ImageShown};
+    case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
+    case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
+    }
+    return {RunOutcome::OffscreenFailed};
+}
 
 static int Ended(const RunFailure &failure, const Console &console) {
     if (failure.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
@@ -129,12 +200,16 @@ int RunProgram(int argc, char **argv, const Console &console) {
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};
     viewer.console = console;
-    const RunFailure input = ComputePoints(options, true, viewer.Points, console, nullptr);
+    const RunFailure input = ComputePoints(options, true, viewer.Points, viewer.Labels, console, nullptr);
     if (input.outcome != RunOutcome::Shown) return Ended(input, console);
+    viewer.View.legend = options.legend ? 1 : 0;
+
+    if (options.pngFile != nullptr) return Ended(DrawImage(viewer, options.pngFile, options.pngSize), console);
 
     WriteLine(console, "Go to graph");
     PrintUsage(console);
     Flush(console); // all console text is out before the window opens
+    if (options.noWindow) return ReportOutcome({RunOutcome::Shown}, console);
     // Later runs of the same input, while the window is open: `r`, and every save with --watch.
     Rerun rerun;
     AttachRerun(rerun, options, console, viewer);

@@ -20,11 +20,15 @@ static const char HelpText[] =
     "Options:\n"
     "  -h, --help              show this text and exit\n"
     "  -V, --version           show the version and exit\n"
-    "      --points FILE       show the points of FILE (groups of four numbers: time, x, y, z)\n"
-    "      --columns X,Y,Z[,C] read FILE one point per line, from these columns (1-based); C gives the colour\n"
-    "      --save FILE         write the sampled trajectory to FILE as text (parameter files only)\n"
-    "      --no-window         do everything but open the window\n"
-    "      --legend            open the window with the legend shown\n"
+    "      --points FILE       show the points of FILE (groups of four numbers: time, x, y, z; lines that\n"
+    "                          begin with '#' are comments)\n"
+    "      --columns X,Y,Z[,C] read the point file one point per line, from these columns (1-based, separated\n"
+    "                          by blanks, tabs or commas; a first line of names is a header); C gives the\n"
+    "                          colour, else the point's place in the file does\n"
+    "      --save FILE         write the sampled trajectory to FILE as text: a header line, then the time and\n"
+    "                          the eight concentrations of each point shown (parameter files only)\n"
+    "      --no-window         do everything but open the window (for scripts and sweeps)\n"
+    "      --legend            show the legend from the start, in the window or the --png image\n"
     "      --png FILE          draw the portrait offscreen into the PNG image FILE and exit\n"
     "      --size N            the image's width and height for --png, 1 to 8192 (default 700)\n"
     "      --watch             run again whenever the input file is saved, as r does\n"
@@ -36,8 +40,11 @@ static const char HelpText[] =
     "  3                             perspective or orthographic projection\n"
     "  4                             points, one line, separate segments\n"
     "  v, c                          larger, smaller points and lines\n"
-    "  d, a; w, s; q, e              move the portrait; Space puts it back\n"
+    "  d, a; w, s; q, e              move the portrait\n"
+    "  Space                         undo those moves\n"
     "  p                             write the plot file Kinovex.PLT\n"
+    "  h                             show or hide the legend: axes, colour bar, status line\n"
+    "  i                             write the window's picture as the PNG image Kinovex.png\n"
     "  r                             run the input file again, keeping the view\n"
     "  Escape                        end\n"
     "  left mouse button             drag to turn the portrait\n"
@@ -45,7 +52,8 @@ static const char HelpText[] =
     "Exit status:\n"
     "  0    the window was closed (or --help, --version, --no-window, --png)\n"
     "  1    no argument and no kinovex.dat, or the points do not vary\n"
-    "  2    a file cannot be opened or read, a value is unusable, a wrong option, or no window can be opened\n"
+    "  2    a file cannot be opened or read, a value is unusable, a wrong option, no window can be opened,\n"
+    "       or the --save file cannot be written\n"
     "  3    the integration failed\n"
     "  255  the memory for the points cannot be had\n";
 
@@ -110,6 +118,17 @@ static bool ParseColumns(const char *text, ColumnSelection *columns) {
     return true;
 }
 
+// Whether the long option of the argument (its name up to any '=') begins more than one option's name, as "--p"
+// does: getopt_long refuses it as it refuses an unknown one.
+static bool IsAmbiguous(const char *argument) {
+    if (std::strncmp(argument, "--", 2) != 0) return false;
+    const char *name = argument + 2;
+    const size_t length = std::strcspn(name, "=");
+    int matches = 0;
+    for (const option *o = LongOptions; o->name != nullptr; o++) matches += std::strncmp(o->name, name, length) == 0;
+    return length > 0 && matches > 1;
+}
+
 static ParsedOptions Refuse(const Console &console, const char *format, const char *text) {
     Warn(console, "kinovex: ");
     Warn(console, format, text);
@@ -154,9 +173,17 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         case OptionWatch: options.watch = true; break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
-            // A short option is named by its letter (it may stand in a cluster such as -xv), a long one whole.
-            char letter[3] = {'-', static_cast<char>(optopt), '\0'};
-            return Refuse(console, "unknown option '%s'", optopt != 0 ? letter : argv[optind - 1]);
+            // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
+            // has not moved on). Otherwise the long option is argv[optind - 1]: unknown (optopt 0), or one that
+            // takes no value given one ("--help=x"), for which optopt is its code.
+            if (optopt != 0 && optopt != 'h' && optopt != 'V' && optopt < OptionPoints) {
+                const char letter[3] = {'-', static_cast<char>(optopt), '\0'};
+                return Refuse(console, "unknown option '%s'", letter);
+            }
+            if (optopt != 0) return Refuse(console, "option '%s' takes no value", argv[optind - 1]);
+            if (IsAmbiguous(argv[optind - 1]))
+                return Refuse(console, "option '%s' is ambiguous: it begins more than one option", argv[optind - 1]);
+            return Refuse(console, "unknown option '%s'", argv[optind - 1]);
         }
         }
     }

@@ -3,15 +3,9 @@
 // none reads kinovex.dat, one names the parameter file, two or more name the point file first (the rest is
 // ignored).
 #include "app/console.h"
+#include "app/point_file.h"
 
 enum class InputMode { Parameters, Points };
-
-// The columns of a point file that give x, y, z and, when count is 4, the colour; 1-based. count 0: the file is
-// read as groups of four numbers (time, x, y, z).
-struct ColumnSelection {
-    int count;
-    int column[4];
-};
 
 struct ProgramOptions {
     InputMode mode = InputMode::Parameters;

@@ -11,7 +11,8 @@
 // The data phases of a run, on the worker thread. finished is set last, so the event loop sees the points and the
 // outcome complete once it sees it.
 static void ComputeAgain(Rerun &rerun) {
-    rerun.failure = ComputePoints(rerun.options, false, rerun.points, rerun.console, &rerun.sampling);
+    rerun.failure =
+        ComputePoints(rerun.options, false, rerun.points, rerun.labels, rerun.console, &rerun.sampling);
     // A failure's message is written as in a first run; its exit code belongs to a first run only.
     if (rerun.failure.outcome != RunOutcome::Shown) static_cast<void>(ReportOutcome(rerun.failure, rerun.console));
     Flush(rerun.console);
@@ -47,7 +48,7 @@ static void RunAgain(void *context) {
     StartWorker(rerun);
 }
 
-static int CollectPoints(void *context, PointSet &shown, int *percent) {
+static int CollectPoints(void *context, PointSet &shown, LegendLabels &shownLabels, int *percent) {
     Rerun &rerun = *static_cast<Rerun *>(context);
     if (FileSaved(rerun.watch, MonotonicMilliseconds())) RunAgain(context);
     int replaced = 0;
@@ -59,6 +60,7 @@ static int CollectPoints(void *context, PointSet &shown, int *percent) {
         } else if (rerun.failure.outcome == RunOutcome::Shown) {
             // The shown points go to the worker's side, whose next run reuses their memory.
             std::swap(shown, rerun.points);
+            shownLabels = rerun.labels;
             replaced = 1;
         }
     }

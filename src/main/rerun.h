@@ -23,6 +23,7 @@ struct Rerun {
     std::atomic<bool> finished{false};  // the worker has written points and failure and is about to end
     bool startAgain = false;            // a new run starts once the one asked to stop has ended
     PointSet points;                    // the worker's while it runs; the event loop's once it has been joined
+    LegendLabels labels;                // what the legend names for points, as points
     RunFailure failure = {RunOutcome::Shown};
 };
 

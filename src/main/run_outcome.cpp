@@ -1,26 +1,37 @@
 #include "main/run_outcome.h"
 
+#include <cstring>
+
 namespace {
 
 // The message is a format that takes the file name and the error number, or nothing at all; it is written
-// exactly as it stands. -1 reaches the shell as 255.
+// exactly as it stands. The diagnostic goes to the diagnostics and takes the file name and the text of the error
+// number. -1 reaches the shell as 255.
 struct OutcomeRow {
     RunOutcome outcome;
     int exitCode;
     const char *message;
+    const char *diagnostic = nullptr;
 };
+
+const char OpenDiagnostic[] = "kinovex: %s: %s\n";
 
 const OutcomeRow Outcomes[] = {
     {RunOutcome::Shown, 0, nullptr},
     {RunOutcome::OptionsRefused, 2, nullptr},
     {RunOutcome::DefaultFileMissing, 1, nullptr}, // the usage text says what to give
-    {RunOutcome::ParameterFileNotOpened, 2, "Error opening file '%s' #%d\n"},
-    {RunOutcome::PointFileNotOpened, 2, "Error opening file '%s' #%d"},
+    {RunOutcome::ParameterFileNotOpened, 2, "Error opening file '%s' #%d\n", OpenDiagnostic},
+    {RunOutcome::PointFileNotOpened, 2, "Error opening file '%s' #%d", OpenDiagnostic},
     {RunOutcome::ParametersUnusable, 2, nullptr},      // the reader or the run check names the value
     {RunOutcome::IntegrationFailed, 3, nullptr},       // the sampling run names the time and the reason
     {RunOutcome::NoMemory, -1, "Unable to allocate memory\n\n"},
     {RunOutcome::NoRange, 1, "I am sorry, you have only the attracting point.\n"},
     {RunOutcome::ViewerFailed, 2, "Error OpenGL initialization.\n"},
+    {RunOutcome::ImageShown, 0, nullptr},
+    {RunOutcome::OffscreenFailed, 2, "Error OpenGL initialization: no offscreen context (EGL).\n"},
+    {RunOutcome::ImageNotWritten, 2, nullptr}, // the export names the file and the error
+    {RunOutcome::TrajectoryNotSaved, 2, nullptr,
+     "kinovex: %s: the trajectory cannot be written (%s); a file of that name is left as it was\n"},
     {RunOutcome::Stopped, 0, nullptr}, // only a later run stops, and its code is not the process's
 };
 
@@ -33,6 +44,7 @@ int ReportOutcome(const RunFailure &failure, const Console &console) {
             Print(console, row.message, failure.name, failure.error);
             Flush(console);
         }
+        if (row.diagnostic != nullptr) Warn(console, row.diagnostic, failure.name, std::strerror(failure.error));
         return row.exitCode;
     }
     return 2;

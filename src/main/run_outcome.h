@@ -13,10 +13,14 @@ enum class RunOutcome {
     NoMemory,               // the point memory cannot be obtained
     NoRange,                // the samples do not vary
     ViewerFailed,           // the window cannot be set up
+    ImageShown,             // --png: the offscreen picture is in its file
+    OffscreenFailed,        // --png: no offscreen OpenGL context
+    ImageNotWritten,        // --png: the picture's file cannot be written
+    TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
     Stopped,                // a later run was asked to stop before its end (it has nothing to report)
 };
 
-// An outcome with what its message names: the file and the error number of a failed open.
+// An outcome with what its message names: the file and the error number of a failed open or write.
 struct RunFailure {
     RunOutcome outcome;
     const char *name = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "view/plot_export.h"
+#include "view/png_image.h"
 #include "view/viewer.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -75,6 +76,9 @@ void GrowPoints(Viewer &v) { v.View.pointSize += PointSizeStep; }
 void ShrinkPoints(Viewer &v) { v.View.pointSize += -PointSizeStep; }
 
 void WritePlot(Viewer &v) { ExportPlot(v.Points, v.console); }
+void ToggleLegend(Viewer &v) { v.View.legend = 1 - v.View.legend; }
+// The picture the window shows, read back from its context, beside where "p" writes its plot.
+void WriteImage(Viewer &v) { (void)ExportImage(v, "Kinovex.png"); }
 
 void RunAgain(Viewer &v) {
     if (v.Source.context != nullptr) v.Source.again(v.Source.context);
@@ -132,6 +136,8 @@ void RegisterInteraction(ToolkitState &toolkit) {
     OnKey(toolkit, 'q', ShiftNear);
     OnKey(toolkit, 'e', ShiftFar);
     OnKey(toolkit, 'p', WritePlot);
+    OnKey(toolkit, 'h', ToggleLegend);
+    OnKey(toolkit, 'i', WriteImage);
     OnKey(toolkit, 'r', RunAgain);
     OnMouse(toolkit, ButtonLeft, MouseUp, EndDrag);
     OnMouse(toolkit, ButtonLeft, MouseMotion, DragRotate);

@@ -3,18 +3,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "view/file_replace.h"
 
 // The plot is a fixed front view: the first coordinate of each record runs down the plotter's y axis, the second
 // down its x axis, so the portrait fills the square from 5000 to 15000 plotter units in both directions.
 //
 // The file is first written under a temporary name in the same directory and renamed to Kinovex.PLT only after
-// every byte has been written and the file closed. A failed export therefore leaves any earlier Kinovex.PLT as it
+// every byte has been written, flushed to the disk and the file closed (view/file_replace.h). A failed export therefore leaves any earlier Kinovex.PLT as it
 // was and never a truncated file under that name; the viewer carries on either way.
 //
 // The largest point file gives a million lines, so the lines are formatted by hand into one fixed buffer that goes
@@ -26,7 +24,6 @@
 // ---------------------------------------------------------------------------------------------------------------
 
 static const char PlotFileName[] = "Kinovex.PLT";
-static const char TemporaryPattern[] = "Kinovex.PLT.XXXXXX"; // mkstemp fills in the X's
 
 static const char PlotHeader[] = "IN;\nVS32,1;\nVS32,2;\nVS32,3;\nVS32,4;\nVS32,5;\nVS32,6;\nVS32,7;\nVS32,8;\nWU0;\n"
                                  "PW0.350,1;\nPW0.350,2;\nPW0.350,3;\nPW0.350,4;\n"
@@ -55,25 +52,14 @@ static const int OutputCapacity = 1 << 18;
 static const int LineRoom = 32;
 
 struct PlotOutputState {
-    int file = -1;   // descriptor of the temporary file while it is open
-    int used;        // bytes of text waiting in text
-    int error;       // errno of the first failed write, 0 while all is well
+    FileReplacement file; // the temporary file that becomes Kinovex.PLT
+    int used;             // bytes of text waiting in text
     char text[OutputCapacity];
 };
 
 // Writes the waiting text to the file. After a failure nothing more is written and the first error is kept.
 static void FlushOutput(PlotOutputState &out) {
-    const char *next = out.text;
-    int left = out.used;
-    while (left > 0 && out.error == 0) {
-        ssize_t written = write(out.file, next, left);
-        if (written < 0) {
-            if (errno != EINTR) out.error = errno;
-            continue;
-        }
-        next += written;
-        left -= (int)written;
-    }
+    WriteReplacement(out.file, out.text, static_cast<size_t>(out.used));
     out.used = 0;
 }
 
@@ -180,18 +166,6 @@ static void WritePlot(PlotOutputState &out, const PointSet &points) {
     FlushOutput(out);
 }
 
-// Mode for the new file as an ordinary create would give it; mkstemp alone makes it private to the owner.
-static mode_t CreationMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-static void ReportFailure(int error, const Console &console) {
-    Print(console, "Error writing file '%s' #%d\n", PlotFileName, error);
-    Flush(console);
-}
-
 // The console lines are flushed at once: the viewer is in its event loop, and on a pipe they would otherwise wait
 // until the program ends.
 void ExportPlot(const PointSet &points, const Console &console) {
@@ -200,27 +174,16 @@ void ExportPlot(const PointSet &points, const Console &console) {
 
     std::unique_ptr<PlotOutputState> output(new (std::nothrow) PlotOutputState);
     if (output == nullptr) {
-        ReportFailure(ENOMEM, console);
+        ReportWriteFailure(PlotFileName, ENOMEM, console);
         return;
     }
     PlotOutputState &out = *output;
-    char temporaryName[sizeof TemporaryPattern];
-    std::memcpy(temporaryName, TemporaryPattern, sizeof TemporaryPattern);
-    out.file = mkstemp(temporaryName);
-    if (out.file < 0) {
-        ReportFailure(errno, console);
-        return;
-    }
     out.used = 0;
-    out.error = 0;
-    if (fchmod(out.file, CreationMode()) != 0) out.error = errno;
-    if (out.error == 0) WritePlot(out, points);
-    if (close(out.file) != 0 && out.error == 0) out.error = errno;
-    out.file = -1;
-    if (out.error == 0 && std::rename(temporaryName, PlotFileName) != 0) out.error = errno;
-    if (out.error != 0) {
-        unlink(temporaryName);
-        ReportFailure(out.error, console);
+    BeginReplacement(out.file, PlotFileName);
+    if (out.file.error == 0) WritePlot(out, points);
+    const int error = FinishReplacement(out.file);
+    if (error != 0) {
+        ReportWriteFailure(PlotFileName, error, console);
         return;
     }
 

@@ -11,6 +11,7 @@ struct ViewState {
     int drawMode;          // 0 points, 1 line strip, 2 separate segments
     float offsetX, offsetY, offsetZ;
     int windowWidth, windowHeight; // last size passed to ReshapeView
+    int legend;            // 1: the legend is drawn over the portrait
 };
 
 // The left-button drag that turns the portrait.

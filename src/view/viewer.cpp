@@ -6,24 +6,27 @@
 #include <cstdio>
 
 #include "view/interaction.h"
+#include "view/point_colour.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Start
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
-
 const char *const WindowTitle = "Kinovex";
 // How often the window looks for new points and the share of a run in progress.
 const int TickMilliseconds = 50;
 
 void ReshapeWindow(Viewer &viewer, int width, int height) { ReshapeView(viewer.View, width, height); }
-void RepaintWindow(Viewer &viewer) { DrawPortrait(viewer.View, viewer.Points); }
+void RepaintWindow(Viewer &viewer) {
+    DrawPicture(viewer);
+    PresentFrame();
+}
 
 // New points replace the shown ones and keep the view as it is; the title follows the run in progress.
 int TakeNewPoints(Viewer &viewer) {
     int percent = -1;
-    const int replaced = viewer.Source.collect(viewer.Source.context, viewer.Points, &percent);
+    const int replaced = viewer.Source.collect(viewer.Source.context, viewer.Points, viewer.Labels, &percent);
     if (percent != viewer.TitlePercent) {
         char title[48];
         if (percent < 0)
@@ -50,6 +53,7 @@ ViewerOutcome StartViewer(Viewer &viewer) {
         OnTick(viewer.toolkit, TickMilliseconds, TakeNewPoints);
         OnEnd(viewer.toolkit, EndSource);
     }
+    Warn(viewer.console, "New keys in the window: h shows or hides the legend, i writes the image Kinovex.png\n");
     RunEventLoop();
     if (viewer.Source.context != nullptr) EndSource(viewer);
     return ViewerOutcome::Closed;
@@ -161,16 +165,18 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
     glBegin(primitive);
     const PointRecord *points = set.PointBuffer.get();
     for (int i = 0; i < set.PointCount; i++) {
-        const GLfloat c = points[i].v[3];
-        // The first point is dimmer than the rest.
-        const GLfloat first[4] = {0.5f, 1 - c, c, 1};
-        const GLfloat later[4] = {3.2f, 4 * (1 - c), 4 * c, 1};
-        SetPointMaterial(i == 0 ? first : later);
+        GLfloat colour[4];
+        PointColour(points[i].v[3], i == 0, colour);
+        SetPointMaterial(colour);
         SendPoint(view, points[i]);
     }
     glEnd();
 
     glPopMatrix();
     glFlush();
-    PresentFrame();
+}
+
+void DrawPicture(Viewer &viewer) {
+    DrawPortrait(viewer.View, viewer.Points);
+    if (viewer.View.legend == 1) DrawLegend(viewer.View, viewer.Labels, viewer.Points.PointCount);
 }

@@ -2,6 +2,7 @@
 // The phase-portrait window: lights, projection and the drawing of the stretched points.
 #include "app/console.h"
 #include "app/point_set.h"
+#include "view/legend.h"
 #include "view/toolkit.h"
 #include "view/view_state.h"
 
@@ -9,9 +10,9 @@
 // function is given context and is called on the event loop's thread.
 struct PointSource {
     void (*again)(void *context); // the `r` key: compute the points anew (a run in progress starts over)
-    // Every tick: swaps points with newly computed ones when a run has ended with them (returns 1 then, else 0),
-    // and sets percent to the share done of the run in progress, -1 when none runs.
-    int (*collect)(void *context, PointSet &points, int *percent);
+    // Every tick: swaps points with newly computed ones when a run has ended with them and gives labels theirs
+    // (returns 1 then, else 0), and sets percent to the share done of the run in progress, -1 when none runs.
+    int (*collect)(void *context, PointSet &points, LegendLabels &labels, int *percent);
     void (*end)(void *context); // the window ends: a run in progress stops
     void *context;              // nullptr: the window has no source and `r` does nothing
 };
@@ -22,6 +23,7 @@ struct Viewer {
     PointSet Points;    // the stretched records that are drawn and plotted
     ViewState View;     // how they are turned, scaled, moved and drawn
     DragState Drag;     // the left-button drag in progress
+    LegendLabels Labels; // what the legend names
     Console console;    // where the viewer's lines go
     PointSource Source; // new points while the window is open
     int TitlePercent = -1; // the share of a run the title shows, -1 for none
@@ -38,5 +40,8 @@ ViewerOutcome StartViewer(Viewer &viewer);
 void InitLighting(const ViewState &view);
 // The toolkit's reshape handler; the keys also call it after changing the scale or the projection.
 void ReshapeView(ViewState &view, int width, int height);
-// The toolkit's display handler: draws points's counted records as view says (a drawMode beyond 2 is reset to 0).
+// Draws points's counted records as view says (a drawMode beyond 2 is reset to 0); presents nothing.
 void DrawPortrait(ViewState &view, const PointSet &points);
+// The whole picture of the viewer: the portrait, and over it the legend when view.legend is 1. Presents nothing:
+// the window presents it, the image key and the offscreen picture read it back.
+void DrawPicture(Viewer &viewer);

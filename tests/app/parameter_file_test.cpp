@@ -63,14 +63,14 @@ struct ReadResult {
     std::string out; // what the reader wrote
 };
 
-// Runs the reader on text as the file "test.dat".
-ReadResult Read(const std::string &text) {
+// Runs the reader on text as the file "test.dat"; its diagnostics must be err.
+ReadResult Read(const std::string &text, const std::string &err = "") {
     FILE *file = std::tmpfile();
     std::fwrite(text.data(), 1, text.size(), file);
     std::rewind(file);
     CapturedConsole captured;
     ParameterFile read = ReadParameterFile(file, "test.dat", captured.console());
-    EXPECT_EQ(captured.err, "");
+    EXPECT_EQ(captured.err, err);
     return {read.outcome, read.parameters, captured.out};
 }
 
@@ -118,6 +118,7 @@ struct LayoutCase {
     const char *what;
     std::vector<std::string> lines;
     std::vector<double> expected;
+    int longLine = 0; // the line named by the warning that the values shift, 0 for none
 };
 
 TEST(ParameterFileReader, FollowsTheLineRules) {
@@ -149,6 +150,15 @@ TEST(ParameterFileReader, FollowsTheLineRules) {
     std::vector<std::string> textLines = base;
     textLines[K0 + 3] = "  ; a semicolon after blanks is no comment";
 
+    // k[0]'s line padded to 79 characters, then "8", which is read as k[1]; later a second such line.
+    std::vector<std::string> longValue = base;
+    longValue[K0] += std::string(79 - longValue[K0].size(), ' ') + "8";
+    std::vector<std::string> twoLong = longValue;
+    twoLong[C0] += std::string(79 - twoLong[C0].size(), ' ') + "9";
+    std::vector<double> twoLongValues = ShiftedFrom(K0 + 1, 8); // c[0]'s line, shifted, is read as c[1]
+    twoLongValues[C0 + 2] = 9;
+    for (int i = C0 + 3; i < NumValues; i++) twoLongValues[i] = BaseValues()[i - 2];
+
     const LayoutCase cases[] = {
         {"comments before every value and at the end", commented, BaseValues()},
         {"remarks after the numbers", remarks, remarkValues},
@@ -159,15 +169,22 @@ TEST(ParameterFileReader, FollowsTheLineRules) {
         // The 80-character buffer: 78 characters are one line; of a longer line the first 79 are one line and
         // the rest the next, which is a value line unless it begins with ';'.
         {"a 78-character comment", with(0, ";" + std::string(77, 'x')), BaseValues()},
-        {"a 79-character comment leaves an empty value line", with(0, ";" + std::string(78, 'x')), ShiftedFrom(0)},
-        {"an 80-character comment leaves a value", with(0, ";" + std::string(78, 'x') + "9"), ShiftedFrom(0, 9)},
-        {"an 81-character comment leaves a value", with(0, ";" + std::string(78, 'x') + "95"), ShiftedFrom(0, 95)},
+        {"a 79-character comment leaves an empty value line", with(0, ";" + std::string(78, 'x')), ShiftedFrom(0),
+         1},
+        {"an 80-character comment leaves a value", with(0, ";" + std::string(78, 'x') + "9"), ShiftedFrom(0, 9), 1},
+        {"an 81-character comment leaves a value", with(0, ";" + std::string(78, 'x') + "95"), ShiftedFrom(0, 95), 1},
         {"the rest of an 81-character comment may be a comment", with(0, ";" + std::string(78, 'x') + ";x"),
          BaseValues()},
+        {"a long value line: its rest takes the next value's place", longValue, ShiftedFrom(K0 + 1, 8), K0 + 1},
+        {"only the first of two long lines is named", twoLong, twoLongValues, K0 + 1},
     };
     for (const LayoutCase &c : cases) {
+        const std::string err = c.longLine == 0 ? ""
+                                                : "kinovex: test.dat: line " + std::to_string(c.longLine) +
+                                                      " is longer than 78 characters: its rest is read as the next "
+                                                      "value, and every value after it shifts by one\n";
         for (const char *lineEnd : {"\n", "\r\n"}) {
-            ReadResult r = Read(Join(c.lines, lineEnd));
+            ReadResult r = Read(Join(c.lines, lineEnd), err);
             EXPECT_EQ(r.outcome, ParameterFileOutcome::Read) << c.what;
             EXPECT_EQ(ValuesRead(r.parameters), c.expected) << c.what << (lineEnd[0] == '\r' ? " (CR LF)" : " (LF)");
         }

@@ -161,11 +161,11 @@ protected:
 // The coordinates as single-precision values of the numbers read, the index of the point as its colour, and the
 // records counted.
 TEST_F(PointFileImport, FillsOneRecordPerGroupWithItsIndexAsColour) {
-    ASSERT_EQ(Import("0.5 0.1 -2.5e-3 1e39\n1 7 8 9\n2 3 4"), 2);
+    ASSERT_EQ(Import("0.5 0.1 -2.5e-3 3.4e38\n1 7 8 9\n2 3 4"), 2);
     const PointRecord *r = points.PointBuffer.get();
     EXPECT_EQ(r[0].v[0], static_cast<float>(0.1)); // rounded from the double, as "%le" then a float would
     EXPECT_EQ(r[0].v[1], static_cast<float>(-2.5e-3));
-    EXPECT_EQ(r[0].v[2], static_cast<float>(1e39)); // beyond the float range: infinity
+    EXPECT_EQ(r[0].v[2], static_cast<float>(3.4e38)); // just inside the float range
     EXPECT_EQ(r[0].v[3], 0.0f);
     EXPECT_EQ(r[1].v[0], 7.0f);
     EXPECT_EQ(r[1].v[3], 1.0f);

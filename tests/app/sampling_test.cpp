@@ -61,26 +61,6 @@ std::string ParameterText(const SimRun &run) {
     return text;
 }
 
-// The two elapsed times, each "%10.3f", become "T".
-std::string MaskElapsedTimes(std::string text) {
-    const std::string mark = "elapsed time: ";
-    size_t at = text.find(mark);
-    if (at == std::string::npos) return text;
-    auto field = [&](size_t from) {
-        std::string value = text.substr(from, 10);
-        size_t digits = value.find_first_not_of(' ');
-        bool ok = value.size() == 10 && digits != std::string::npos && value.size() - value.find('.') == 4 &&
-                  value.find_first_not_of("0123456789.", digits) == std::string::npos;
-        return ok;
-    };
-    size_t first = at + mark.size(), second = first + 10 + 5;
-    if (field(first) && text.compare(first + 10, 5, " and ") == 0 && field(second)) {
-        text.replace(second, 10, "T");
-        text.replace(first, 10, "T");
-    }
-    return text;
-}
-
 struct Outcome {
     std::string text; // from "Calculate begining range" on, elapsed times masked
     int exitCode;
@@ -260,7 +240,7 @@ TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
     const Console console = captured.console();
     SamplingWatch watch;
     SamplingOutcome outcome = SamplingOutcome::Done;
-    std::thread run([&] { outcome = RunSampling(parameters, s, points, console, &watch); });
+    std::thread run([&] { outcome = RunSampling(parameters, s, points, console, nullptr, &watch); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (watch.percent.load() < 5 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -284,7 +264,7 @@ TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
     CapturedConsole before;
     SamplingWatch stopped;
     stopped.stop.store(true);
-    EXPECT_EQ(RunSampling(parameters, again, points, before.console(), &stopped), SamplingOutcome::Stopped);
+    EXPECT_EQ(RunSampling(parameters, again, points, before.console(), nullptr, &stopped), SamplingOutcome::Stopped);
     EXPECT_NE(before.out.find("Calculate until 101050 \n\n"), std::string::npos) << before.out;
     EXPECT_EQ(stopped.percent.load(), 0);
 }

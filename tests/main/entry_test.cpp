@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,7 @@ struct RunCase {
     std::vector<std::pair<std::string, std::string>> files; // written into the run's folder
     std::string out;
     int exitCode;
+    std::string err = ""; // the diagnostics
 };
 
 void ExpectRun(const RunCase &c) {
@@ -74,8 +77,13 @@ void ExpectRun(const RunCase &c) {
     ProgramRun run = RunKinovex(c.args, {.workDir = dir.path});
     EXPECT_FALSE(run.timedOut) << c.what;
     EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
 }
+
+const std::string NoDisplay =
+    "kinovex: no display: the run's results will be printed, but the window cannot open; --no-window runs without "
+    "one\n";
 
 } // namespace
 
@@ -85,13 +93,15 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
         {"no argument, no kinovex.dat: the usage text, no error line", {}, {}, Banner + Usage, 1},
         {"only the lower-case default name is opened", {}, {{"Kinovex.DAT", DefaultFile()}}, Banner + Usage, 1},
         {"one argument naming a missing file", {"missing.dat"}, {}, Banner + "Error opening file 'missing.dat' #2\n",
-         2},
+         2, "kinovex: missing.dat: No such file or directory\n"},
         {"one argument, even with kinovex.dat present", {"missing.dat"}, {{"kinovex.dat", DefaultFile()}},
-         Banner + "Error opening file 'missing.dat' #2\n", 2},
+         Banner + "Error opening file 'missing.dat' #2\n", 2, "kinovex: missing.dat: No such file or directory\n"},
         {"two arguments, missing point file", {"points.txt", "x"}, {},
-         Banner + "Opening file\nError opening file 'points.txt' #2", 2},
+         Banner + "Opening file\nError opening file 'points.txt' #2", 2,
+         "kinovex: points.txt: No such file or directory\n"},
         {"three arguments behave as two", {"points.txt", "kinovex.dat", "y"}, {{"kinovex.dat", DefaultFile()}},
-         Banner + "Opening file\nError opening file 'points.txt' #2", 2},
+         Banner + "Opening file\nError opening file 'points.txt' #2", 2,
+         "kinovex: points.txt: No such file or directory\n"},
         {"a parameter file that opens but cannot be read", {"."}, {}, Banner + "Error reading file '.' #21\n", 2},
         {"a parameter file that ends early", {"short.dat"}, {{"short.dat", shortFile}},
          Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-007\n"
@@ -118,7 +128,7 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
                   "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\nMin[8]=0.000000E+000 Max[8]=2.000000E+000\n"
                   "Stretching\nGo to graph\n" +
              Usage + "Error OpenGL initialization.\n",
-         2},
+         2, NoDisplay},
     };
     for (const RunCase &c : cases) ExpectRun(c);
 }
@@ -129,6 +139,7 @@ TEST(Entry, ReportsTheErrorNumberOfAnUnopenableDefaultFile) {
     ASSERT_EQ(symlink("kinovex.dat", (dir.path + "/kinovex.dat").c_str()), 0); // a loop: ELOOP, 40
     ProgramRun run = RunKinovex({}, {.workDir = dir.path});
     EXPECT_EQ(run.out, Banner + "Error opening file 'kinovex.dat' #40\n");
+    EXPECT_EQ(run.err, "kinovex: kinovex.dat: Too many levels of symbolic links\n");
     EXPECT_EQ(run.exitCode, 2);
 }
 
@@ -176,4 +187,277 @@ TEST(Entry, TurnsSamplingFailuresIntoExitCodes) {
     ASSERT_GE(run.out.size(), noMemory.size());
     EXPECT_EQ(run.out.substr(run.out.size() - noMemory.size()), noMemory);
     EXPECT_EQ(run.exitCode, 255); // -1
+}
+
+// --png: the console text of the run, then the offscreen picture in place of the window; no display is needed.
+// A file that cannot be written ends the run with its line and 2.
+TEST(Entry, PngOptionDrawsThePictureInPlaceOfTheWindow) {
+    const std::string points = "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n";
+    const std::string import = Banner + "Opening file\nReading file\n\n3 points is readout\nSearch Max&Min\n"
+                                        "Min[1]=2.000000E+000 Max[1]=4.000000E+000\n"
+                                        "Min[5]=1.000000E+001 Max[5]=3.000000E+001\n"
+                                        "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\n"
+                                        "Min[8]=0.000000E+000 Max[8]=2.000000E+000\nStretching\n";
+    const RunCase cases[] = {
+        {"the picture is written",
+         {"--png", "out.png", "points.txt", "x"},
+         {{"points.txt", points}},
+         import + "Creating PNG file out.png\nCreating PNG file out.png - all done\n",
+         0},
+        {"with the legend and a size",
+         {"--legend", "--png", "out.png", "--size", "64", "points.txt", "x"},
+         {{"points.txt", points}},
+         import + "Creating PNG file out.png\nCreating PNG file out.png - all done\n",
+         0},
+        {"into a folder that is not there",
+         {"--png", "gone/out.png", "points.txt", "x"},
+         {{"points.txt", points}},
+         import + "Creating PNG file gone/out.png\nError writing file 'gone/out.png' #2\n",
+         2},
+    };
+    for (const RunCase &c : cases) ExpectRun(c);
+
+    ScratchDir dir;
+    dir.Write("points.txt", points);
+    ASSERT_EQ(mkdir((dir.path + "/folder.png").c_str(), 0755), 0);
+    const ProgramRun ontoFolder = RunKinovex({"--png", "folder.png", "points.txt", "x"}, {.workDir = dir.path});
+    EXPECT_EQ(ontoFolder.exitCode, 2);
+    EXPECT_EQ(ontoFolder.out, import + "Creating PNG file folder.png\nError writing file 'folder.png' #21\n");
+    ASSERT_EQ(RunKinovex({"--png", "out.png", "--size", "64", "points.txt", "x"}, {.workDir = dir.path}).exitCode, 0);
+    const std::string png = ReadWholeFile(dir.path + "/out.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x40\0\0\0\x40", 8)) << "not 64 x 64 pixels";
+}
+
+// --size outside 1 to 8192, not a whole number, or without --png: one line and the hint, exit 2, before the run.
+TEST(Entry, RefusesAnUnusableImageSize) {
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--png", "a.png", "--size", "8193"}, "--size wants a whole number of pixels from 1 to 8192: '8193'"},
+        {{"--png", "a.png", "--size", "0"}, "--size wants a whole number of pixels from 1 to 8192: '0'"},
+        {{"--png", "a.png", "--size", "700px"}, "--size wants a whole number of pixels from 1 to 8192: '700px'"},
+        {{"--png", "a.png", "--size", "big"}, "--size wants a whole number of pixels from 1 to 8192: 'big'"},
+        {{"--png", "a.png", "--size", "99999999999999999999"},
+         "--size wants a whole number of pixels from 1 to 8192: '99999999999999999999'"},
+        {{"--size", "700"}, "--size sets the size of --png FILE"},
+    };
+    for (const auto &c : cases) {
+        ScratchDir dir;
+        const ProgramRun run = RunKinovex(c.args, {.workDir = dir.path});
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(run.out, "") << c.line;
+        EXPECT_EQ(run.err, "kinovex: " + c.line + "\nTry 'kinovex --help' for more information.\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.path + "/a.png"));
+    }
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// The options
+// ------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+const std::string ThreeGroups = "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n";
+// The whole console text of the point-file run of ThreeGroups, up to the window.
+const std::string ThreeGroupsRun = Banner + "Opening file\nReading file\n\n3 points is readout\nSearch Max&Min\n"
+                                            "Min[1]=2.000000E+000 Max[1]=4.000000E+000\n"
+                                            "Min[5]=1.000000E+001 Max[5]=3.000000E+001\n"
+                                            "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\n"
+                                            "Min[8]=0.000000E+000 Max[8]=2.000000E+000\nStretching\nGo to graph\n" +
+                                   Usage;
+const std::string NoWindow = "Error OpenGL initialization.\n";
+const std::string TryHelp = "Try 'kinovex --help' for more information.\n";
+
+// The refusal of a command line: nothing on standard output, one line and the hint on stderr, exit 2.
+RunCase Refused(const char *what, std::vector<std::string> args, const std::string &line) {
+    return {what, std::move(args), {{"p.txt", ThreeGroups}, {"run.dat", DefaultFile()}}, "", 2,
+            "kinovex: " + line + "\n" + TryHelp};
+}
+
+} // namespace
+
+TEST(Options, TableOfArgumentCases) {
+    const std::vector<std::pair<std::string, std::string>> points = {{"p.txt", ThreeGroups}};
+    const RunCase cases[] = {
+        {"-V", {"-V"}, {}, "kinovex 1.60\n", 0},
+        {"--version, before any other work", {"--version", "missing.dat"}, {}, "kinovex 1.60\n", 0},
+        // The old positional forms, whose standard output is what it always was; the diagnostics are new.
+        {"the old form: a point file and a second argument", {"p.txt", "x"}, points, ThreeGroupsRun + NoWindow, 2,
+         NoDisplay},
+        {"--points FILE gives the same run without the second argument", {"--points", "p.txt"}, points,
+         ThreeGroupsRun + NoWindow, 2, NoDisplay},
+        {"--points=FILE", {"--points=p.txt"}, points, ThreeGroupsRun + NoWindow, 2, NoDisplay},
+        {"--no-window: all the console text, exit 0, no diagnostics", {"--points", "p.txt", "--no-window"}, points,
+         ThreeGroupsRun, 0},
+        {"--no-window after the old form's arguments", {"p.txt", "x", "--no-window"}, points, ThreeGroupsRun, 0},
+        {"--columns reads the same points from a CSV file", {"--no-window", "--points", "p.csv", "--columns", "2,3,4"},
+         {{"p.csv", "t,x,y,z\r\n0,2,10,-1\r\n1,4,20,-3\r\n2,3,30,-2\r\n"}}, ThreeGroupsRun, 0},
+        {"--columns with the old form", {"p.csv", "x", "--columns=4,3,2", "--no-window"},
+         {{"p.csv", "0 -1 10 2\n1 -3 20 4\n2 -2 30 3\n"}}, ThreeGroupsRun, 0},
+        {"-- ends the options: '-p.txt' is a file", {"--no-window", "--", "-p.txt", "x"}, {{"-p.txt", ThreeGroups}},
+         ThreeGroupsRun, 0},
+        {"a point file that gives no point", {"--no-window", "--points", "empty.txt"}, {{"empty.txt", "# t x y z\n"}},
+         Banner + "Opening file\nReading file\n\n0 points is readout\nSearch Max&Min\n"
+                  "Min[1]=0.000000E+000 Max[1]=0.000000E+000\nMin[5]=0.000000E+000 Max[5]=0.000000E+000\n"
+                  "Min[6]=0.000000E+000 Max[6]=0.000000E+000\nMin[8]=0.000000E+000 Max[8]=0.000000E+000\n"
+                  "I am sorry, you have only the attracting point.\n",
+         1, "kinovex: no points were read from empty.txt\n"},
+        {"--points names a file that is not there", {"--points", "missing.txt", "--no-window"}, {},
+         Banner + "Opening file\nError opening file 'missing.txt' #2", 2,
+         "kinovex: missing.txt: No such file or directory\n"},
+        {"--save names a folder that is not there: refused before the simulation",
+         {"--save", "nowhere/run.txt", "run.dat"}, {{"run.dat", DefaultFile()}}, Banner + DefaultEcho, 2,
+         "kinovex: nowhere/run.txt: the trajectory cannot be written (No such file or directory); a file of that "
+         "name is left as it was\n"},
+        Refused("an unknown long option", {"--bogus", "run.dat"}, "unknown option '--bogus'"),
+        Refused("an unknown short option", {"-x"}, "unknown option '-x'"),
+        Refused("a shortened long option that fits two", {"--p", "p.txt"},
+                "option '--p' is ambiguous: it begins more than one option"),
+        {"a shortened long option that fits one", {"--vers"}, {}, "kinovex 1.60\n", 0},
+        Refused("an unknown letter in a cluster after a long option", {"--no-window", "-xV"}, "unknown option '-x'"),
+        Refused("an option after a parameter file", {"run.dat", "-v"}, "unknown option '-v'"),
+        Refused("a file whose name begins with '-', without --", {"-p.txt", "x"}, "unknown option '-p'"),
+        Refused("a value for an option that takes none", {"--help=all"}, "option '--help=all' takes no value"),
+        Refused("a value for --no-window", {"--no-window=1", "run.dat"}, "option '--no-window=1' takes no value"),
+        Refused("--points without its file", {"--points"}, "option '--points' needs a value"),
+        Refused("--columns without its value", {"p.txt", "x", "--columns"}, "option '--columns' needs a value"),
+        Refused("--save without its file", {"run.dat", "--save"}, "option '--save' needs a value"),
+        Refused("--png without its file", {"--png"}, "option '--png' needs a value"),
+        Refused("--size without its value", {"--size"}, "option '--size' needs a value"),
+        Refused("--columns with two columns", {"--points", "p.txt", "--columns", "2,3"},
+                "--columns wants three or four column numbers from 1, as 2,6,7 or 2,6,7,9: '2,3'"),
+        Refused("--columns with five columns", {"--points", "p.txt", "--columns", "1,2,3,4,5"},
+                "--columns wants three or four column numbers from 1, as 2,6,7 or 2,6,7,9: '1,2,3,4,5'"),
+        Refused("--columns with column 0", {"--points", "p.txt", "--columns", "0,1,2"},
+                "--columns wants three or four column numbers from 1, as 2,6,7 or 2,6,7,9: '0,1,2'"),
+        Refused("--columns with a word", {"--points", "p.txt", "--columns", "x,y,z"},
+                "--columns wants three or four column numbers from 1, as 2,6,7 or 2,6,7,9: 'x,y,z'"),
+        Refused("--columns with a trailing comma", {"--points", "p.txt", "--columns", "1,2,3,"},
+                "--columns wants three or four column numbers from 1, as 2,6,7 or 2,6,7,9: '1,2,3,'"),
+        Refused("--columns with a parameter file", {"run.dat", "--columns", "1,2,3"},
+                "--columns reads a point file: give it with --points FILE"),
+        Refused("--columns with no file at all", {"--columns", "1,2,3"},
+                "--columns reads a point file: give it with --points FILE"),
+        Refused("--save with --points", {"--points", "p.txt", "--save", "out.txt"},
+                "--save writes a simulated trajectory: it needs a parameter file, not points"),
+        Refused("--save with the old point-file form", {"p.txt", "x", "--save", "out.txt"},
+                "--save writes a simulated trajectory: it needs a parameter file, not points"),
+        Refused("--points and a file argument", {"--points", "p.txt", "run.dat"},
+                "--points and the file 'run.dat' both name the input"),
+        Refused("--size without --png", {"--size", "100", "run.dat"}, "--size sets the size of --png FILE"),
+        Refused("--size out of range", {"--png", "a.png", "--size", "0"},
+                "--size wants a whole number of pixels from 1 to 8192: '0'"),
+    };
+    for (const RunCase &c : cases) ExpectRun(c);
+}
+
+// -h and --help: the same usage text on standard output, exit 0. It names both modes, every option, every key and
+// every exit code.
+TEST(Options, HelpCoversModesOptionsKeysAndExitCodes) {
+    ScratchDir dir;
+    ProgramRun help = RunKinovex({"--help"}, {.workDir = dir.path});
+    ProgramRun h = RunKinovex({"-h", "run.dat"}, {.workDir = dir.path});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(h.out, help.out);
+    EXPECT_EQ(h.exitCode, 0);
+    for (const char *text : {"[PARAMETER-FILE]", "--points POINT-FILE", "POINT-FILE ANY...", "-h, --help",
+                             "-V, --version", "--columns X,Y,Z[,C]", "--save FILE", "--no-window", "--legend",
+                             "--png FILE", "--size N", "--watch", "\n  --  ", "Left, Right, Up, Down, z, x", "Escape",
+                             "mouse", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  255 "})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+namespace {
+
+// The number of files in a folder.
+int FilesIn(const std::string &path) {
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(path)) files += entry.is_regular_file();
+    return files;
+}
+
+// A short run of the default model: a transient of 10 and 200 samples.
+std::string ShortRunFile() { return WithLine(DefaultFileWith("1050", "10"), "30000", "200"); }
+
+} // namespace
+
+// --save: the same console text as the run without it; the file holds the header and one line for each point
+// shown, each line the time and eight numbers.
+TEST(Options, SaveWritesTheTrajectoryBesideTheUnchangedConsoleText) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    ProgramRun plain = RunKinovex({"run.dat", "--no-window"}, {.workDir = dir.path});
+    ProgramRun saving = RunKinovex({"--save", "run.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
+    EXPECT_EQ(MaskElapsedTimes(saving.out), MaskElapsedTimes(plain.out));
+    EXPECT_EQ(saving.err, "");
+    EXPECT_EQ(saving.exitCode, 0);
+    const std::string text = ReadWholeFile(dir.path + "/run.txt");
+    const std::string header = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
+    ASSERT_EQ(text.substr(0, header.size()), header);
+    int lines = 0;
+    for (size_t at = header.size(); at < text.size(); lines++) {
+        size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        double values[9];
+        int read = 0, taken = 0;
+        const std::string line = text.substr(at, end - at);
+        for (const char *p = line.c_str(); read < 9 && std::sscanf(p, "%lf%n", &values[read], &taken) == 1; read++)
+            p += taken;
+        EXPECT_EQ(read, 9) << line;
+        if (lines == 0) {
+            EXPECT_EQ(values[0], 10.0) << line; // the first sample, at the end of the transient
+        }
+        at = end + 1;
+    }
+    EXPECT_EQ(lines, 199); // the points the portrait shows
+    EXPECT_EQ(FilesIn(dir.path), 2); // run.dat and run.txt: no temporary file is left
+}
+
+// A write that fails (here a file-size limit) ends the run with a message and 2; an earlier file of that name
+// stays as it was, and no temporary file is left.
+TEST(Options, SaveKeepsTheEarlierFileWhenWritingFails) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    dir.Write("run.txt", "an earlier trajectory\n");
+    ProgramRun run =
+        RunKinovex({"--save", "run.txt", "--no-window", "run.dat"}, {.workDir = dir.path, .fileSizeLimit = 4096});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "kinovex: run.txt: the trajectory cannot be written (File too large); a file of that name is "
+                       "left as it was\n");
+    EXPECT_NE(run.out.find("Calculation complete"), std::string::npos);
+    EXPECT_EQ(run.out.find("Search Max&Min"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir.path + "/run.txt"), "an earlier trajectory\n");
+    EXPECT_EQ(FilesIn(dir.path), 2); // run.dat and run.txt
+}
+
+// A parameter line over 78 characters: one warning on stderr, standard output as it was.
+TEST(Options, WarnsAboutALongParameterLineOnStderrOnly) {
+    ScratchDir dir;
+    const std::string text = DefaultFileWith("30000", "30000" + std::string(80, ' ') + "; samples");
+    dir.Write("long.dat", text);
+    ProgramRun run = RunKinovex({"long.dat", "--no-window"}, {.workDir = dir.path, .timeoutSeconds = 5});
+    const std::string start = Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.00,";
+    EXPECT_EQ(run.out.substr(0, start.size()), start); // the rest of the line was read as DeltaSolve
+    size_t line = 1 + std::count(text.begin(), text.begin() + text.find("30000 "), '\n');
+    EXPECT_EQ(run.err, "kinovex: long.dat: line " + std::to_string(line) +
+                           " is longer than 78 characters: its rest is read as the next value, and every value "
+                           "after it shifts by one\n");
+}
+
+// Without a display the line that says so comes at once, before the simulation: here a transient of hours, stopped
+// after two seconds, has already said it; --no-window keeps it quiet.
+TEST(Options, SaysThereIsNoDisplayBeforeTheSimulation) {
+    ScratchDir dir;
+    dir.Write("long.dat", DefaultFileWith("1050", "1e8"));
+    ProgramRun run = RunKinovex({"long.dat"}, {.workDir = dir.path, .timeoutSeconds = 2});
+    EXPECT_TRUE(run.timedOut);
+    EXPECT_EQ(run.err, NoDisplay);
+    EXPECT_NE(run.out.find("\nCalculate begining range: 100000000.00"), std::string::npos) << run.out;
+    ProgramRun quiet = RunKinovex({"--no-window", "long.dat"}, {.workDir = dir.path, .timeoutSeconds = 1});
+    EXPECT_TRUE(quiet.timedOut);
+    EXPECT_EQ(quiet.err, "");
 }

@@ -18,6 +18,26 @@ inline std::string DataPhaseText(const std::string &out, const std::string &firs
     return end == std::string::npos ? out.substr(start) : out.substr(start, end + last.size() - start);
 }
 
+// The two elapsed times, each "%10.3f", become "T".
+inline std::string MaskElapsedTimes(std::string text) {
+    const std::string mark = "elapsed time: ";
+    size_t at = text.find(mark);
+    if (at == std::string::npos) return text;
+    auto field = [&](size_t from) {
+        std::string value = text.substr(from, 10);
+        size_t digits = value.find_first_not_of(' ');
+        bool ok = value.size() == 10 && digits != std::string::npos && value.size() - value.find('.') == 4 &&
+                  value.find_first_not_of("0123456789.", digits) == std::string::npos;
+        return ok;
+    };
+    size_t first = at + mark.size(), second = first + 10 + 5;
+    if (field(first) && text.compare(first + 10, 5, " and ") == 0 && field(second)) {
+        text.replace(second, 10, "T");
+        text.replace(first, 10, "T");
+    }
+    return text;
+}
+
 // The smallest address-space limit, to the megabyte, under which kinovex loads and starts its entry: found anew on
 // each machine, since it depends on the shared libraries installed.
 inline unsigned long LoadingLimit() {

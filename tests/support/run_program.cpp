@@ -31,6 +31,11 @@ ProgramRun RunKinovex(const std::vector<std::string> &args, const RunOptions &op
             rlimit limit = {options.addressLimit, options.addressLimit};
             setrlimit(RLIMIT_AS, &limit);
         }
+        if (options.fileSizeLimit != 0) {
+            signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the program
+            rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(127);
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(KINOVEX_BINARY));

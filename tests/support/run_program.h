@@ -8,6 +8,7 @@ struct RunOptions {
     double timeoutSeconds = 30;       // the run is killed, and timedOut set, after this
     unsigned long addressLimit = 0;   // when nonzero, RLIMIT_AS in bytes (as `ulimit -v` would set)
     bool keepDisplay = false;         // by default DISPLAY is removed, so the viewer cannot open
+    unsigned long fileSizeLimit = 0;  // when nonzero, RLIMIT_FSIZE in bytes: a longer write fails with EFBIG
 };
 
 struct ProgramRun {

@@ -1,11 +1,13 @@
 // The real program in a window on a private Xvfb, driven by xdotool and watched by screenshots: what the keys and
 // the mouse do to the picture, the plot key, and how the program ends.
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +23,8 @@
 
 #include "support/data_run.h"
 #include "support/run_program.h"
+#include "view/legend.h"
+#include "view/scratch_cwd.h"
 #include "view/x_session.h"
 
 namespace {
@@ -44,6 +49,13 @@ std::string ParameterFileWith(std::vector<std::pair<std::string, std::string>> v
 
 std::string SmallParameterFile() { return ParameterFileWith(); }
 
+// How often a piece of console text has been written so far.
+int Count(const std::string &text, const std::string &line) {
+    int count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) count++;
+    return count;
+}
+
 int LitPixels(const std::string &shot) {
     return static_cast<int>(shot.size() - std::count(shot.begin(), shot.end(), '\0'));
 }
@@ -61,6 +73,25 @@ int LitWidth(const std::string &shot) {
     return last - first;
 }
 
+// The window's client area, 700 x 700 at the top left, of a screenshot of the whole 1024-pixel-wide screen.
+std::string WindowArea(const std::string &shot) {
+    std::string area;
+    for (int row = 0; row < 700 && shot.size() >= 3 * 1024 * 768; row++) area += shot.substr(3 * 1024 * row, 3 * 700);
+    return area;
+}
+
+// A picture file as 8-bit RGB, top row first, through ImageMagick ("" when it cannot be read); its size too.
+std::string ImagePixels(const std::string &path, int *width = nullptr, int *height = nullptr) {
+    const CommandResult converted = RunCommand({"convert", path, "-depth", "8", "ppm:-"});
+    int w = 0, h = 0, maximum = 0, consumed = 0;
+    if (converted.exitCode != 0 ||
+        std::sscanf(converted.out.c_str(), "P6 %d %d %d%n", &w, &h, &maximum, &consumed) != 3)
+        return "";
+    if (width) *width = w;
+    if (height) *height = h;
+    return converted.out.substr(static_cast<size_t>(consumed) + 1);
+}
+
 class RealWindow : public ::testing::Test {
 protected:
     ScratchDir dir;
@@ -69,27 +100,26 @@ protected:
     std::string window;  // X window id
     std::string picture; // the settled picture after the last action
 
-    void SetUp() override {
-        ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
-        ASSERT_NO_FATAL_FAILURE(Launch({dir.Write("small.dat", SmallParameterFile())}));
-    }
+    void SetUp() override { Launch({dir.Write("small.dat", SmallParameterFile())}); }
 
-    // Starts the program with arguments in dir and waits for its first frame.
-    void Launch(const std::vector<std::string> &arguments) {
+    // Starts the program with these arguments in workDir (the scratch folder when "") and waits for its first
+    // frame. Its console goes to console.txt in the scratch folder.
+    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "") {
+        ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         exitStatus = -1;
         picture.clear();
+        std::vector<const char *> argv = {KINOVEX_BINARY};
+        for (const std::string &a : arguments) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
         const pid_t testProgram = getpid();
         pid = fork();
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL); // no viewer outlives a test program that was killed
-            if (getppid() != testProgram || chdir(dir.path.c_str()) != 0) _exit(127);
-            int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (getppid() != testProgram || chdir((workDir.empty() ? dir.path : workDir).c_str()) != 0) _exit(127);
+            int out = open((dir.path + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
-            std::vector<char *> argv = {const_cast<char *>(KINOVEX_BINARY)};
-            for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(KINOVEX_BINARY, argv.data());
+            execv(KINOVEX_BINARY, const_cast<char *const *>(argv.data()));
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -117,14 +147,6 @@ protected:
     }
 
     std::string Console() const { return ReadWholeFile(dir.path + "/console.txt"); }
-
-    // How often text stands in the console so far.
-    int Count(const std::string &text) const {
-        const std::string console = Console();
-        int count = 0;
-        for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1)) count++;
-        return count;
-    }
 
     // Limits the running program's address space to what it holds now and extra bytes more.
     void LimitAddressSpace(unsigned long extra) {
@@ -250,7 +272,7 @@ TEST_F(RealWindow, OnlyALeftButtonDragTurns) {
 }
 
 TEST_F(RealWindow, PlotKeyWritesTheSameFileWhateverTheView) {
-    auto exports = [this] { return Count("Creating PLT file Kinovex.PLT - all done"); };
+    auto exports = [this] { return Count(Console(), "Creating PLT file Kinovex.PLT - all done"); };
     Run({"key", "p"});
     ASSERT_TRUE(WaitUntil([&] { return exports() == 1; }));
     const std::string first = ReadWholeFile(dir.path + "/Kinovex.PLT");
@@ -300,8 +322,197 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
         const std::string tail = "        a,d; s,w; q,e - to move attractor\nError OpenGL initialization.\n";
         ASSERT_GE(run.out.size(), tail.size());
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-        EXPECT_EQ(run.err, "");
+        // Without a display named, one line says so before the run.
+        EXPECT_EQ(run.err, *display != '\0' ? ""
+                                             : "kinovex: no display: the run's results will be printed, but the "
+                                               "window cannot open; --no-window runs without one\n");
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The legend and the images
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+} // namespace
+
+// The legend is off at the start; "h" changes pixels only in its areas, and in each of them; a second "h" gives
+// back the picture exactly. The window's opening names the new keys on the diagnostics.
+TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
+    const std::string start = picture;
+    Run({"key", "h"});
+    const std::string shown = NewPicture();
+    ASSERT_FALSE(shown.empty());
+    PixelBox areas[LegendAreaCount];
+    LegendAreas(700, 700, areas);
+    int changedIn[LegendAreaCount] = {}, changedOutside = 0;
+    for (int row = 0; row < 768; row++)
+        for (int x = 0; x < 1024; x++) {
+            const size_t at = 3 * (static_cast<size_t>(row) * 1024 + x);
+            if (shown.compare(at, 3, start, at, 3) == 0) continue;
+            const int y = 699 - row; // the areas count rows from the window's bottom
+            int area = -1;
+            for (int a = 0; a < LegendAreaCount && x < 700; a++)
+                if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
+            if (area < 0)
+                changedOutside++;
+            else
+                changedIn[area]++;
+        }
+    EXPECT_EQ(changedOutside, 0);
+    for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+    Run({"key", "h"});
+    EXPECT_TRUE(Shows(start));
+    EXPECT_NE(Console().find("h shows or hides the legend, i writes the image Kinovex.png\n"), std::string::npos);
+}
+
+// "i" writes the window's pixels as they are, the legend included, to Kinovex.png in the current folder; an
+// export that fails (a folder in the file's place) gets its line, and the viewer goes on.
+TEST_F(RealWindow, ImageKeyWritesTheWindowsPixels) {
+    Run({"key", "Up", "Left", "h"});
+    ASSERT_FALSE(NewPicture().empty());
+    Run({"key", "i"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "Creating PNG file Kinovex.png - all done\n") == 1; }))
+        << Console();
+    int width = 0, height = 0;
+    const std::string image = ImagePixels(dir.path + "/Kinovex.png", &width, &height);
+    EXPECT_EQ(width, 700);
+    EXPECT_EQ(height, 700);
+    EXPECT_TRUE(image == WindowArea(Screenshot())) << "the image differs from the window";
+
+    ASSERT_EQ(0, std::remove((dir.path + "/Kinovex.png").c_str()));
+    ASSERT_EQ(0, mkdir((dir.path + "/Kinovex.png").c_str(), 0755));
+    Run({"key", "i"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "Error writing file 'Kinovex.png' #21\n") == 1; }))
+        << Console();
+    EXPECT_FALSE(Ended()) << "the viewer stopped after the failed image";
+    Run({"key", "h"});
+    EXPECT_FALSE(NewPicture().empty()) << "the viewer no longer answers";
+}
+
+// The program's folder is a small file system of its own (tmpfs, in a mount namespace of this test's own, so
+// nothing outside the test sees it): filled up, it is a full disk; remounted read-only, a folder that even root
+// cannot write into. After an image has been written, "i" fails in both ways: each time one line names the
+// error, the earlier image stays byte for byte with no temporary beside it, and the viewer goes on; once the
+// folder can take it again, "i" writes the image.
+class ImageFailures : public RealWindow {
+protected:
+    std::string folder; // the program's current folder, the mount point
+
+    void SetUp() override {}
+    void TearDown() override {
+        RealWindow::TearDown();
+        if (!folder.empty()) umount2(folder.c_str(), MNT_DETACH);
+    }
+
+
+    // Presses "i" and waits for the n-th appearance of the console line that ends the export.
+    void ExportAndWaitFor(const std::string &line, int n) {
+        Run({"key", "i"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), line) == n; })) << Console();
+    }
+
+    // After a failed export: the earlier image as it was, nothing else new in the folder, the viewer answering.
+    void ExpectEarlierImageAndViewer(const std::string &earlier, const std::vector<std::string> &entries) {
+        EXPECT_EQ(ReadWholeFile(folder + "/Kinovex.png"), earlier);
+        EXPECT_EQ(FolderEntries(folder), entries);
+        EXPECT_FALSE(Ended()) << "the viewer stopped after the failed image";
+        Run({"key", "h"});
+        EXPECT_FALSE(NewPicture().empty()) << "the viewer no longer answers";
+    }
+};
+
+TEST_F(ImageFailures, FullDiskAndReadOnlyFolderKeepTheEarlierImage) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of our own (needs root); png_image_test covers the failed writes";
+    const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+    const std::string mountPoint = dir.path + "/pictures";
+    ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
+    ASSERT_EQ(mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m"), 0);
+    folder = mountPoint;
+    Launch({parameters}, folder);
+    ExportAndWaitFor("Creating PNG file Kinovex.png - all done\n", 1);
+    const std::string earlier = ReadWholeFile(folder + "/Kinovex.png");
+    ASSERT_GT(earlier.size(), 1000u);
+    Run({"key", "h"}); // the next image would differ from the earlier one
+    ASSERT_FALSE(NewPicture().empty());
+
+    {
+        // Every page of the file system taken by one file; a new file still gets its name, but no byte.
+        const int filler = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(filler, 0);
+        const std::string block(65536, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        close(filler);
+    }
+    ExportAndWaitFor("Error writing file 'Kinovex.png' #28\n", 1); // ENOSPC
+    ExpectEarlierImageAndViewer(earlier, {"Kinovex.png", "filler"});
+    ASSERT_EQ(std::remove((folder + "/filler").c_str()), 0);
+
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    ExportAndWaitFor("Error writing file 'Kinovex.png' #30\n", 1); // EROFS
+    ExpectEarlierImageAndViewer(earlier, {"Kinovex.png"});
+
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+    ExportAndWaitFor("Creating PNG file Kinovex.png - all done\n", 2);
+    EXPECT_TRUE(ImagePixels(folder + "/Kinovex.png") == WindowArea(Screenshot())) << "the image differs from the window";
+}
+
+// --png draws the default view offscreen without a display; the window on the same Xvfb (Mesa's software renderer
+// both) shows the same pixels, every one of them, for the default run and the chaotic example, legend or not.
+class OffscreenPicture : public RealWindow {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(OffscreenPicture, IsTheWindowsFirstFrame) {
+    for (const char *example : {"kinovex.dat", "chaotic.dat"}) {
+        for (const bool legend : {false, true}) {
+            SCOPED_TRACE(std::string(example) + (legend ? " --legend" : ""));
+            const std::string input = std::string(KINOVEX_SOURCE_DIR) + "/examples/" + example;
+            std::vector<std::string> arguments = {input};
+            if (legend) arguments.insert(arguments.begin(), "--legend");
+            std::vector<std::string> offscreen = {"--png", dir.path + "/offscreen.png"};
+            offscreen.insert(offscreen.end(), arguments.begin(), arguments.end());
+            RunOptions options; // no DISPLAY
+            options.workDir = dir.path;
+            options.timeoutSeconds = 120;
+            const ProgramRun run = RunKinovex(offscreen, options);
+            ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_NE(run.out.find("Creating PNG file " + dir.path + "/offscreen.png - all done\n"), std::string::npos);
+
+            Launch(arguments);
+            const std::string image = ImagePixels(dir.path + "/offscreen.png");
+            ASSERT_EQ(image.size(), 3u * 700 * 700);
+            const std::string window = WindowArea(picture);
+            int differing = 0;
+            for (size_t i = 0; i < image.size(); i += 3) differing += image.compare(i, 3, window, i, 3) != 0;
+            EXPECT_EQ(differing, 0);
+            Run({"key", "Escape"});
+            EXPECT_EQ(WaitForExit(), 0);
+            pid = -1;
+            exitStatus = -1;
+        }
+    }
+}
+
+// --size gives the picture's size; far more pixels than a screen has are drawn too.
+TEST(OffscreenSize, FourThousandPixelsSquare) {
+    ScratchDir dir;
+    RunOptions options;
+    options.workDir = dir.path;
+    options.timeoutSeconds = 120;
+    const std::string input = std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat";
+    const ProgramRun run = RunKinovex({"--png", "big.png", "--size", "4000", input}, options);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    int width = 0, height = 0;
+    const std::string image = ImagePixels(dir.path + "/big.png", &width, &height);
+    EXPECT_EQ(width, 4000);
+    EXPECT_EQ(height, 4000);
+    EXPECT_GT(LitPixels(image), 3000) << "the portrait is missing";
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -356,7 +567,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
 
         dir.Write(c.file, c.after);
         Run({"key", "r"});
-        ASSERT_TRUE(WaitUntil([&] { return Count(RunEnd) == 2; })) << Console();
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
         const std::string edited = NewPicture();
         ASSERT_FALSE(edited.empty()) << "the new points are not shown";
         EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
@@ -399,8 +610,9 @@ TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
         }
         Run({"mousemove", "350", "350"});
         Run({"key", "r"});
-        EXPECT_TRUE(WaitUntil([&] { return Count("Calculate begining range") == 3; })) << "r does not start again";
-        EXPECT_EQ(Count(RunEnd), 1) << "a run ended meanwhile: nothing was tested during it";
+        EXPECT_TRUE(WaitUntil([&] { return Count(Console(), "Calculate begining range") == 3; }))
+            << "r does not start again";
+        EXPECT_EQ(Count(Console(), RunEnd), 1) << "a run ended meanwhile: nothing was tested during it";
         EXPECT_NE(Title().rfind("Kinovex - running ", 0), std::string::npos) << Title();
         if (std::string(ending) == "Escape")
             Run({"key", "Escape"});
@@ -424,19 +636,19 @@ TEST_F(RealWindow, WatchRunsOncePerSave) {
     const std::string first = picture;
 
     dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.06"}}));
-    ASSERT_TRUE(WaitUntil([&] { return Count(RunEnd) == 2; })) << "a save in place runs nothing";
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << "a save in place runs nothing";
     const std::string inPlace = NewPicture();
     EXPECT_FALSE(inPlace.empty());
 
     SaveByRename(dir, file, ParameterFileWith({{"k[16]", "0.05"}}));
-    ASSERT_TRUE(WaitUntil([&] { return Count(RunEnd) == 3; })) << "a save by rename runs nothing";
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; })) << "a save by rename runs nothing";
     EXPECT_FALSE(NewPicture().empty());
 
     // Three saves in a row, then, once their run is shown, one save that is told apart by its NumPoints.
     dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.07"}}));
     SaveByRename(dir, file, ParameterFileWith({{"k[16]", "0.08"}}));
     dir.Write("small.dat", SmallParameterFile());
-    ASSERT_TRUE(WaitUntil([&] { return Count(RunEnd) == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 4; }));
     EXPECT_TRUE(Shows(first)) << "the last of the saves is not the one shown";
     dir.Write("small.dat", ParameterFileWith({{"NumPoints", "2000"}}));
     ASSERT_TRUE(WaitUntil([&] {
@@ -444,8 +656,8 @@ TEST_F(RealWindow, WatchRunsOncePerSave) {
         const size_t last = text.rfind("NumPoints =   2000");
         return last != std::string::npos && text.find(RunEnd, last) != std::string::npos;
     }));
-    EXPECT_EQ(Count(RunEnd), 5) << "the three saves ran more than once";
-    EXPECT_EQ(Count("Calculate begining range"), 5);
+    EXPECT_EQ(Count(Console(), RunEnd), 5) << "the three saves ran more than once";
+    EXPECT_EQ(Count(Console(), "Calculate begining range"), 5);
 }
 
 // Each bad edit gets its message; the picture stays, and so does the window, which shows a good edit afterwards.
@@ -480,9 +692,9 @@ TEST_F(RealWindow, ABrokenEditKeepsThePictureAndSaysWhy) {
             ASSERT_EQ(std::remove(file.c_str()), 0);
         else
             dir.Write("small.dat", c.text);
-        const int before = Count(c.message);
+        const int before = Count(Console(), c.message);
         Run({"key", "r"});
-        ASSERT_TRUE(WaitUntil([&] { return Count(c.message) == before + 1; })) << Console();
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), c.message) == before + 1; })) << Console();
         EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
         EXPECT_EQ(Screenshot(), turned);
         EXPECT_FALSE(Ended());

@@ -249,6 +249,21 @@ TEST(KeyBindings, DrawModeKeyCountsPastTwo) {
     }
 }
 
+// "h" shows the legend and hides it again; nothing else of the view changes. "i" has its one handler (what it
+// writes is checked in a real window).
+TEST(KeyBindings, HTogglesTheLegendAlone) {
+    EXPECT_EQ(HandlersOf('h'), 1);
+    EXPECT_EQ(HandlersOf('i'), 1);
+    Viewer viewer = {};
+    viewer.View = TurnedView();
+    EXPECT_EQ(viewer.View.legend, 0);
+    Press(viewer, 'h');
+    EXPECT_EQ(viewer.View.legend, 1);
+    EXPECT_TRUE(SameView(viewer.View, TurnedView()));
+    Press(viewer, 'h');
+    EXPECT_EQ(viewer.View.legend, 0);
+}
+
 // "p" writes the viewer's points to Kinovex.PLT in the current directory, as ExportPlot does, with its lines on
 // the viewer's console.
 TEST(KeyBindings, PWritesThePlotOfTheViewersPoints) {

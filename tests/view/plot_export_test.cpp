@@ -11,13 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -50,12 +48,7 @@ struct PlotExportTest : testing::Test {
         return console.out;
     }
     std::string PlotText() const { return ReadWholeFile(scratch.path + "/Kinovex.PLT"); }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(scratch.path))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return FolderEntries(scratch.path); }
 };
 
 // The trajectory part of a plot file: what follows the axis strokes.
@@ -186,17 +179,9 @@ TEST_F(PlotExportTest, AWriteThatFailsMidwayLeavesTheEarlierFileAlone) {
     Export();
     std::string earlier = PlotText();
 
-    // A file size limit makes the write fail with EFBIG after the first few kilobytes of the large plot.
+    // The write fails after the first few kilobytes of the large plot.
     Use(points, (int)points.size());
-    rlimit previousLimit{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &previousLimit));
-    rlimit small = previousLimit;
-    small.rlim_cur = 4096;
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    std::string console = Export();
-    setrlimit(RLIMIT_FSIZE, &previousLimit);
-    std::signal(SIGXFSZ, previousHandler);
+    const std::string console = UnderFileSizeLimit(4096, [&] { return Export(); });
 
     EXPECT_EQ("Creating PLT file Kinovex.PLT\nError writing file 'Kinovex.PLT' #27\n", console);
     EXPECT_EQ(earlier, PlotText());

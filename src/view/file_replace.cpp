@@ -1,0 +1,61 @@
+#include "view/file_replace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Mode for the new file as an ordinary create would give it; mkstemp alone makes it private to the owner.
+static mode_t CreationMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+void BeginReplacement(FileReplacement &r, const char *target) {
+    r.target = target;
+    r.file = -1;
+    r.error = 0;
+    const int length = std::snprintf(r.temporary, sizeof r.temporary, "%s.XXXXXX", target);
+    if (length < 0 || length >= static_cast<int>(sizeof r.temporary)) {
+        r.error = ENAMETOOLONG;
+        return;
+    }
+    r.file = mkstemp(r.temporary);
+    if (r.file < 0) {
+        r.error = errno;
+        return;
+    }
+    if (fchmod(r.file, CreationMode()) != 0) r.error = errno;
+}
+
+void WriteReplacement(FileReplacement &r, const void *bytes, size_t count) {
+    const char *next = static_cast<const char *>(bytes);
+    while (count > 0 && r.error == 0) {
+        const ssize_t written = write(r.file, next, count);
+        if (written < 0) {
+            if (errno != EINTR) r.error = errno;
+            continue;
+        }
+        next += written;
+        count -= static_cast<size_t>(written);
+    }
+}
+
+// The data reaches the disk before the rename, so that after a crash the name holds the old file or the whole new
+// one.
+int FinishReplacement(FileReplacement &r) {
+    if (r.file < 0) return r.error;
+    if (r.error == 0 && fsync(r.file) != 0) r.error = errno;
+    if (close(r.file) != 0 && r.error == 0) r.error = errno;
+    r.file = -1;
+    if (r.error == 0 && std::rename(r.temporary, r.target) != 0) r.error = errno;
+    if (r.error != 0) unlink(r.temporary);
+    return r.error;
+}
+
+void ReportWriteFailure(const char *name, int error, const Console &console) {
+    Print(console, "Error writing file '%s' #%d\n", name, error);
+    Flush(console);
+}

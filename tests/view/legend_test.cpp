@@ -1,0 +1,155 @@
+// The legend drawn in the test window's context (Mesa under a private Xvfb): its text is freeglut's own, it stays
+// in its areas, and it leaves nothing behind for the next frame.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "view/bindings.h"
+#include "view/gl_window.h"
+#include "view/legend.h"
+#include "view/viewer.h"
+
+namespace {
+
+// A window-pixel projection over the whole window, as text is placed in it.
+void PixelProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 700, 0, 700, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glPointSize(1);
+    glColor3f(1, 1, 1);
+}
+
+// A view of a few points over the whole cube, its labels, and the frames drawn with the legend off and on.
+class Legend : public ::testing::Test {
+protected:
+    Viewer viewer = {};
+
+    void SetUp() override {
+        ASSERT_NE(OpenTestWindow(), nullptr) << "no OpenGL window on a private Xvfb";
+        ASSERT_TRUE(ObtainPointBuffer(viewer.Points, 400));
+        for (int i = 0; i < 400; i++) {
+            const float t = i / 399.0f;
+            viewer.Points.PointBuffer[i] = {{t - 0.5f, 0.5f - t, 0.4f * (t - 0.5f), t}};
+        }
+        viewer.Points.PointCount = 400;
+        viewer.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
+        ReshapeView(viewer.View, 700, 700);
+    }
+    void TearDown() override { InitLighting(ViewState{}); }
+
+    Frame Draw(int legend) {
+        viewer.View.legend = legend;
+        DrawPicture(viewer);
+        return ReadFrame();
+    }
+};
+
+bool Inside(const PixelBox &box, int x, int y) { return x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1; }
+
+} // namespace
+
+// The glyphs the legend draws, read from freeglut's font record without a display, are exactly
+// those glutBitmapCharacter draws: every character of Latin-1 that has a glyph, and the legend's own texts.
+// (This guards the layout of freeglut's record, which LabelFont relies on.)
+TEST_F(Legend, TextIsFreeglutsOwnGlyphs) {
+    std::vector<std::string> texts = {"Br- Ce(IV) Br2 Br 2.86E-010 1.43E-012 x y z",
+                                      "orthographic, perspective, one line, segments, point size 1.5, 29999 points"};
+    for (int first = 32; first < 256; first += 48) {
+        std::string line;
+        for (int c = first; c < std::min(first + 48, 256); c++) line += static_cast<char>(c);
+        texts.push_back(line);
+    }
+    PixelProjection();
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glRasterPos2i(5, 300);
+        DrawToolkitText(text.c_str());
+        const Frame freeglut = ReadFrame();
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawLabel(5, 300, text.c_str());
+        const Frame ours = ReadFrame();
+        EXPECT_TRUE(freeglut.rgb == ours.rgb);
+        EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 255), 100) << "hardly any text drawn";
+    }
+}
+
+// The legend changes pixels in each of its areas and none outside them, in every projection and draw mode and
+// turned; the frame without it is the same before and after (no state is left behind).
+TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
+    PixelBox areas[LegendAreaCount];
+    LegendAreas(700, 700, areas);
+    for (const char *keys : {"", "3", "44", "vvUU", "x3L"}) {
+        SCOPED_TRACE(keys);
+        viewer.View = {};
+        for (const char *k = keys; *k != '\0'; k++)
+            Press(viewer, *k == 'U' ? int{KeyUp} : *k == 'L' ? int{KeyLeft} : int{*k});
+        ReshapeView(viewer.View, 700, 700);
+        const Frame without = Draw(0);
+        const Frame with = Draw(1);
+        EXPECT_TRUE(Draw(0).rgb == without.rgb) << "the frame after the legend differs";
+        int changedIn[LegendAreaCount] = {}, changedOutside = 0;
+        for (int y = 0; y < 700; y++)
+            for (int x = 0; x < 700; x++) {
+                if (std::memcmp(with.At(x, y), without.At(x, y), 3) == 0) continue;
+                bool inside = false;
+                for (int a = 0; a < LegendAreaCount; a++)
+                    if (Inside(areas[a], x, y)) {
+                        changedIn[a]++;
+                        inside = true;
+                        break;
+                    }
+                changedOutside += !inside;
+            }
+        EXPECT_EQ(changedOutside, 0);
+        for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+    }
+}
+
+// The status line follows the view: each of projection, draw mode and point size changes its pixels, and
+// nothing but them.
+TEST_F(Legend, StatusLineNamesTheView) {
+    PixelBox areas[LegendAreaCount];
+    LegendAreas(700, 700, areas);
+    const Frame start = Draw(1);
+    for (char key : {'3', '4', 'v'}) {
+        SCOPED_TRACE(key);
+        viewer.View = {};
+        Press(viewer, key);
+        ReshapeView(viewer.View, 700, 700);
+        const Frame changed = Draw(1);
+        int statusDiffers = 0;
+        for (int y = areas[2].y0; y < areas[2].y1; y++)
+            for (int x = areas[2].x0; x < areas[2].x1; x++) statusDiffers += std::memcmp(start.At(x, y), changed.At(x, y), 3) != 0;
+        EXPECT_GT(statusDiffers, 0);
+    }
+}
+
+// The axes turn with the portrait: after three presses of Left (30 degrees) the first axis, drawn to the right
+// at the start, is shorter on the screen (40 pixels times cos 30 degrees), and the third, which pointed at the
+// viewer, comes out of the centre to the left (40 times sin 30 degrees).
+TEST_F(Legend, AxesTurnWithThePortrait) {
+    // The run of lit pixels along the centre row from the centre, to the right (step 1) or to the left (-1).
+    auto reach = [](const Frame &f, int step) {
+        int length = 0;
+        while (f.Lit(68 + step * (length + 1), 68)) length++;
+        return length;
+    };
+    viewer.Points.PointCount = 0;
+    viewer.Labels = {{"", "", ""}, "", 0, 1}; // only the lines near the centre
+    const Frame front = Draw(1);
+    EXPECT_NEAR(reach(front, 1), 40, 1);
+    EXPECT_EQ(reach(front, -1), 0);
+    for (int i = 0; i < 3; i++) Press(viewer, KeyLeft);
+    const Frame turned = Draw(1);
+    EXPECT_NEAR(reach(turned, 1), 35, 1);
+    EXPECT_NEAR(reach(turned, -1), 20, 1);
+}
