@@ -539,8 +539,9 @@ const char *const RunEnd = "Stretching\n"; // the last line of every run that ha
 
 } // namespace
 
-// The view is turned, moved, zoomed, in perspective and drawn as a line when the file is edited and r pressed;
-// the new points then look exactly as they look in a fresh start on the edited file after the same keys.
+// The view is turned, moved, zoomed, in perspective, drawn as a line and with the legend when the file is edited
+// and r pressed; the new points and the legend's ranges then look exactly as in a fresh start on the edited file
+// after the same keys.
 TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
     struct Case {
         const char *what;
@@ -552,7 +553,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         {"NumPoints", "run.dat", SmallParameterFile(), ParameterFileWith({{"NumPoints", "1700"}}), false},
         {"point file", "points.txt", LorenzPoints(3000), LorenzPoints(6000), true},
     };
-    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d"};
+    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d", "h"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Run({"key", "Escape"});
