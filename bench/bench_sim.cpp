@@ -39,6 +39,19 @@ void BM_SolveLU(benchmark::State &state, const Solver &afterTransient) {
     }
 }
 
+// Solves in a row, each waiting for the one before, as the stages of a step run them: the right-hand side is
+// the same rates every time, made to depend on the previous solution by adding it times zero (the eight
+// products and sums this adds, about 2 ns, count as part of the solve).
+void BM_SolveLUChained(benchmark::State &state, const Solver &afterTransient) {
+    Solver s = afterTransient;
+    double v[NumSpecies] = {};
+    for (auto _ : state) {
+        for (int i = 0; i < NumSpecies; i++) v[i] = s.Integrator.Rates[i] + v[i] * 0.0;
+        SolveLU(s.Linear, s.Stats, v);
+        benchmark::DoNotOptimize(v);
+    }
+}
+
 void BM_BuildAndFactorLU(benchmark::State &state, const Solver &afterTransient) {
     Solver s = afterTransient;
     const double hgamma = s.Integrator.StepSize * 0.39735167201943117;
@@ -109,27 +122,33 @@ struct KeepingReporter : benchmark::ConsoleReporter {
 };
 
 // The evaluations of an accepted step, beside those of its Jacobians, cost one EvalRates each; its solves one
-// SolveLU each; its Jacobians and factorisations are shared with the steps that reuse them.
+// chained SolveLU each (a stage cannot start before the solve of the one before has ended, so a solve costs the
+// step its whole latency, while the independent solves of BM_SolveLU overlap one another); its Jacobians and
+// factorisations are shared with the steps that reuse them.
 void CompareStepWithItsParts(const KeepingReporter &reporter) {
     auto find = [](const std::map<std::string, double> &values, const char *name) {
         auto found = values.find(name);
         return found == values.end() ? 0.0 : found->second;
     };
     auto cost = [&](const char *name) { return find(reporter.nanoseconds, name); };
-    const double rates = cost("BM_EvalRates"), solve = cost("BM_SolveLU"), factor = cost("BM_BuildAndFactorLU"),
+    const double rates = cost("BM_EvalRates"), solve = cost("BM_SolveLUChained"), factor = cost("BM_BuildAndFactorLU"),
                  jacobian = cost("BM_ComputeJacobian"), step = cost("BM_IntegratorStep");
-    if (step == 0.0 || rates == 0.0) return; // a filter left a case out
+    if (step == 0.0 || rates == 0.0 || solve == 0.0) return; // a filter left a case out
     const double funs = find(reporter.stepShares, "Funs/step"), jacs = find(reporter.stepShares, "Jacs/step"),
                  lum = find(reporter.stepShares, "LUm/step"), slt = find(reporter.stepShares, "Slt/step");
     const double ownRates = funs - 8.0 * jacs;
     const double parts = ownRates * rates + slt * solve + jacs * jacobian + lum * factor;
     std::printf("\nAccepted step against its parts, per step of the IntegratorStep case:\n");
-    std::printf("  %.3f EvalRates x %.1f ns + %.3f SolveLU x %.1f ns\n", ownRates, rates, slt, solve);
+    std::printf("  %.3f EvalRates x %.1f ns + %.3f chained SolveLU x %.1f ns\n", ownRates, rates, slt, solve);
     std::printf("  + %.4f ComputeJacobian x %.1f ns + %.4f factorisations x %.1f ns\n", jacs, jacobian, lum,
                 factor);
     std::printf("  (one Jacobian serves %.2f steps, one factorisation %.2f steps)\n", 1.0 / jacs, 1.0 / lum);
-    std::printf("  sum of parts %.1f ns, measured step %.1f ns, ratio %.3f (limit 1.5)\n", parts, step,
+    std::printf("  sum of parts %.1f ns, measured step %.1f ns, ratio %.3f (limit 1.2)\n", parts, step,
                 step / parts);
+    const double independent = cost("BM_SolveLU");
+    if (independent == 0.0) return;
+    std::printf("  with independent solves (%.1f ns each) the sum is %.1f ns, ratio %.3f\n", independent,
+                parts - slt * (solve - independent), step / (parts - slt * (solve - independent)));
 }
 
 } // namespace
@@ -144,6 +163,7 @@ int main(int argc, char **argv) {
     }
     benchmark::RegisterBenchmark("BM_EvalRates", BM_EvalRates, afterTransient);
     benchmark::RegisterBenchmark("BM_SolveLU", BM_SolveLU, afterTransient);
+    benchmark::RegisterBenchmark("BM_SolveLUChained", BM_SolveLUChained, afterTransient);
     benchmark::RegisterBenchmark("BM_BuildAndFactorLU", BM_BuildAndFactorLU, afterTransient);
     benchmark::RegisterBenchmark("BM_ComputeJacobian", BM_ComputeJacobian, afterTransient);
     benchmark::RegisterBenchmark("BM_IntegratorStep", BM_IntegratorStep, afterTransient);

@@ -5,7 +5,7 @@
 // character is ';' is a comment, every other line is the next value, converted as "%le", NumPoints as its
 // leading digits held to the int range). Both must agree value for value and on whether the file was complete;
 // and the run check must let through only parameters the simulation can run with: BegRange and DeltaSolve finite
-// and not negative, a finite positive Precision, NumPoints from 1 to MaxNumPoints.
+// and not negative, a finite Precision from 1e-14 on, NumPoints from 1 to MaxNumPoints.
 #include "app/parameter_file.h"
 #include "fuzz_support.h"
 
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     auto usableInterval = [](double t) { return std::isfinite(t) && t >= 0; };
     bool runnable = usableInterval(p.BegRange) && usableInterval(p.DeltaSolve) && std::isfinite(p.Precision) &&
-                    p.Precision > 0 && p.NumPoints >= 1 && p.NumPoints <= MaxNumPoints;
+                    p.Precision >= 1e-14 && p.NumPoints >= 1 && p.NumPoints <= MaxNumPoints;
     const RunCheck check = CheckRunParameters(p, console);
     FUZZ_CHECK(check == RunCheck::Refused || runnable, "passed BegRange %g, DeltaSolve %g, Precision %g, NumPoints %d",
                p.BegRange, p.DeltaSolve, p.Precision, p.NumPoints);

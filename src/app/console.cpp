@@ -85,6 +85,23 @@ void Warn(const Console &console, const char *format, ...) {
     console.err.flush(console.err.context);
 }
 
+ShownName ShowName(const char *text) {
+    ShownName shown;
+    size_t length = 0;
+    for (size_t i = 0; text != nullptr && text[i] != '\0' && length < sizeof shown.text - 1; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            shown.text[length++] = '?'; // a C1 control in UTF-8: both of its bytes
+            i++;
+        } else {
+            shown.text[length++] = c < 32 || c == 127 ? '?' : static_cast<char>(c);
+        }
+    }
+    shown.text[length] = '\0';
+    return shown;
+}
+
 // printf writes the exponent with at least two digits; the console shows at least three. The exponent is widened
 // after printf has rounded the mantissa, so a value that rounds up into the next decade (9.9999995E-07 with two
 // digits) carries the exponent printf chose for it.

@@ -34,6 +34,15 @@ void Flush(const Console &console);
 // Writes the formatted text to the diagnostics and flushes them.
 void Warn(const Console &console, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
+// A text from outside (a file name, an argument) as the console shows it: control characters (below 32, 127, and
+// the C1 controls 128 to 159 as UTF-8 writes them) become '?', so that a name cannot move the cursor, set the
+// title or clear the screen. Other bytes, UTF-8 letters among them, stay. A longer text is cut at 4095 bytes;
+// nullptr gives "".
+struct ShownName {
+    char text[4096];
+};
+ShownName ShowName(const char *text);
+
 // A number in the console's E format: like printf's %.*E, but with a signed exponent of at least three digits
 // (1.000000E-006, 1.00E+002). Use the text with %s, and a field width there where the format asks for one.
 // Infinities and NaNs come out as printf writes them ("INF", "-NAN"). digits is taken from 0 to 30.

@@ -121,10 +121,11 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
             // The values not in the file are not invented: the run stops before anything uses them. A read
             // error (the name of a folder, say) is told apart from a file that is simply too short.
             if (std::ferror(file)) {
-                Print(console, "Error reading file '%s' #%d\n", name, errno);
+                Print(console, "Error reading file '%s' #%d\n", ShowName(name).text, errno);
                 read.outcome = ParameterFileOutcome::ReadFailed;
             } else {
-                Print(console, "Error reading file '%s': it ends after %d of %d values\n", name, index, NumValues);
+                Print(console, "Error reading file '%s': it ends after %d of %d values\n", ShowName(name).text, index,
+                      NumValues);
                 read.outcome = ParameterFileOutcome::EndedEarly;
             }
             std::fclose(file);
@@ -168,6 +169,17 @@ static bool RefuseUnusableInterval(const char *name, double interval, const Cons
     return false;
 }
 
+// The error test asks every step to keep its error below 2 x Precision relative to the concentrations. A double
+// holds a concentration to a relative u = 2^-53 = 1.1e-16, and one step forms its candidate and its error vector
+// from the state and four stage vectors with about twenty rounded operations (each term of the candidate is a
+// product of a stage, a coefficient and h added to the running sum; the error vector is a difference of terms
+// as large as the stages). Its measured error therefore carries rounding of some 20u = 2e-15 of the
+// concentration, whatever the true error: with 2 x Precision near that floor the test is passed or failed by
+// the rounding, the tolerance is no longer what decides, and the step size shrinks like Precision^(1/3) for
+// nothing (at 1e-16 the default transient takes about a day). The bound keeps the limit 2 x Precision ten times
+// above the floor.
+static const double MinPrecision = 1e-14;
+
 RunCheck CheckRunParameters(const RunParameters &p, const Console &console) {
     if (RefuseUnusableInterval("BegRange", p.BegRange, console) ||
         RefuseUnusableInterval("DeltaSolve", p.DeltaSolve, console))
@@ -175,6 +187,11 @@ RunCheck CheckRunParameters(const RunParameters &p, const Console &console) {
     if (!(std::isfinite(p.Precision) && p.Precision > 0.0)) {
         Print(console, "Precision = %s is not a finite positive number: the integrator cannot work with it\n",
               FormatE(p.Precision).text);
+        return RunCheck::Refused;
+    }
+    if (p.Precision < MinPrecision) {
+        Print(console, "Precision = %s is below %s: double precision arithmetic cannot meet it\n",
+              FormatE(p.Precision).text, FormatE(MinPrecision).text);
         return RunCheck::Refused;
     }
     if (p.NumPoints < 1 || p.NumPoints > MaxNumPoints) {

@@ -36,6 +36,6 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
 enum class [[nodiscard]] RunCheck { Usable, Refused };
 
 // Refuses parameters the simulation cannot run with (a BegRange or DeltaSolve that is negative or not finite, a
-// tolerance that is not a finite positive number, a number of points outside 1 to MaxNumPoints, an end time from
+// tolerance that is not a finite positive number or lies below 1e-14, a number of points outside 1 to MaxNumPoints, an end time from
 // MaxEndTime on): writes one line that names the value.
 RunCheck CheckRunParameters(const RunParameters &parameters, const Console &console);

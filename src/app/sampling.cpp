@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <cstdio>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and conversions
@@ -28,6 +29,70 @@ static double PercentReached(double time, int sampleTarget) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// Progress on the diagnostics
+// ---------------------------------------------------------------------------------------------------------------
+
+// A long transient writes nothing of its own, and the samples' percentage gives no time to go. While a phase runs
+// longer than ProgressDelay, and the diagnostics reach a terminal, one text after the cursor says how far the
+// phase is and how long the rest will take. It is redrawn every ProgressPeriod and erased when the phase ends.
+// The cursor is saved before it and restored after it, so the run's own text, which may share the terminal, goes
+// on where it stood; the run's output gets nothing. The integrator calls in every ObserveInterval steps, a few
+// milliseconds apart, and changes no step for it.
+static const double ProgressDelay = 1.0;  // seconds
+static const double ProgressPeriod = 0.5; // seconds
+
+struct PhaseProgress {
+    const Console *console;
+    const char *phase; // what runs: "transient" or "samples"
+    double from, to;   // the model times the phase runs between
+    double started;    // wall clock at its start
+    double shownAt;    // wall clock of the last drawing
+    bool shown;        // the text is on the terminal
+};
+
+// "42 s", "17 min", "3.5 h": the time to go, as exactly as it can be told.
+static void FormatDuration(double seconds, char text[24]) {
+    if (seconds < 120) std::snprintf(text, 24, "%.0f s", seconds);
+    else if (seconds < 7200) std::snprintf(text, 24, "%.0f min", seconds / 60);
+    else std::snprintf(text, 24, "%.1f h", seconds / 3600);
+}
+
+// The share of the phase done when the solver stands at time: 0 at its start, 1 at its end.
+static double PhaseShare(const PhaseProgress &p, double time) { return (time - p.from) / (p.to - p.from); }
+
+static void ShowProgress(void *context, const Solver &solver) {
+    PhaseProgress &p = *static_cast<PhaseProgress *>(context);
+    const double now = ElapsedSeconds();
+    const double elapsed = now - p.started;
+    if (elapsed < ProgressDelay || (p.shown && now - p.shownAt < ProgressPeriod)) return;
+    const double share = PhaseShare(p, solver.Integrator.Time);
+    if (!(share > 0 && share < 1)) return;
+    char rest[24];
+    FormatDuration(elapsed * (1 - share) / share, rest);
+    Flush(*p.console); // the run's own text first, so that the cursor stands after it
+    Warn(*p.console, "\0337  (%s %.1f %% done, about %s to go)\033[K\0338", p.phase, share * 100, rest);
+    p.shown = true;
+    p.shownAt = now;
+}
+
+// Starts watching a phase that runs the solver from its time over span; only when the diagnostics reach a
+// terminal.
+static void StartProgress(PhaseProgress &progress, Solver &solver, const char *phase, double span,
+                          const Console &console) {
+    progress = {&console, phase, solver.Integrator.Time, solver.Integrator.Time + span, ElapsedSeconds(), 0, false};
+    solver.Control.observe = console.err.terminal ? ShowProgress : nullptr;
+    solver.Control.context = &progress;
+}
+
+// Erases the text, if it was drawn, and stops watching.
+static void EndProgress(PhaseProgress &progress, Solver &solver) {
+    if (progress.shown) Warn(*progress.console, "\033[K");
+    progress.shown = false;
+    solver.Control.observe = nullptr;
+    solver.Control.context = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Integration with its one failure message
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -36,16 +101,18 @@ static const char *FailureReason(IntegratorStatus status) {
     switch (status) {
     case IntegratorStatus::Singular: return "the iteration matrix stays singular";
     case IntegratorStatus::StepTooSmall: return "the step stays at its smallest size without meeting the tolerance";
+    case IntegratorStatus::NoProgress: return "the steps have become too small to reach the end of the run";
     case IntegratorStatus::BadTolerance: return "the tolerance is not a finite positive number";
     default: return "the integrator stopped";
     }
 }
 
-// Advances the state by interval. When the integrator gives up, ends the console line in progress and writes one
-// line that says where and why; returns false then.
-static bool AdvanceOrReport(Solver &solver, double interval, const Console &console) {
+// Advances the state by interval. When the integrator gives up, erases the progress text, ends the console line
+// in progress and writes one line that says where and why; returns false then.
+static bool AdvanceOrReport(Solver &solver, double interval, PhaseProgress &progress, const Console &console) {
     const IntegratorStatus status = AdvanceBy(solver, interval);
     if (status == IntegratorStatus::Ok) return true;
+    EndProgress(progress, solver);
     Write(console, "\n");
     const ENumber time = FormatE(solver.Integrator.Time);
     if (status == IntegratorStatus::NotFinite)
@@ -66,6 +133,9 @@ void StartSimulation(Solver &solver, const RunParameters &parameters) {
     for (int i = 0; i < NumRateConstants; i++) solver.Constants.k[i] = parameters.k[i];
     for (int i = 0; i < NumSpecies; i++) solver.State.y[i] = parameters.c[i];
     solver.Integrator.Tolerance = parameters.Precision;
+    // The integrator's progress check weighs its pace against the time to the end of the whole run, not only
+    // to the end of the sample in hand.
+    solver.Control.RunEnd = parameters.DeltaSolve * parameters.NumPoints + parameters.BegRange;
 }
 
 // Record i of the trajectory: y[0], y[4] and y[5] are the coordinates of the portrait, y[7] its colour.
@@ -89,7 +159,10 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     Print(console, "Calculate begining range: %10.2f", parameters.BegRange);
     Flush(console);
     double transientStart = ElapsedSeconds();
-    if (!AdvanceOrReport(solver, parameters.BegRange, console)) return SamplingOutcome::IntegrationFailed;
+    PhaseProgress progress;
+    StartProgress(progress, solver, "transient", parameters.BegRange, console);
+    if (!AdvanceOrReport(solver, parameters.BegRange, progress, console)) return SamplingOutcome::IntegrationFailed;
+    EndProgress(progress, solver);
     double transientEnd = ElapsedSeconds();
 
     Write(console, "\n");
@@ -105,6 +178,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     Print(console, "Calculate until %d \n", sampleTarget);
 
     double samplingStart = ElapsedSeconds();
+    StartProgress(progress, solver, "samples", parameters.DeltaSolve * numPoints, console);
     PointRecord *records = points.PointBuffer.get();
     for (int i = 0; i < numPoints; i++) {
         if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) {
@@ -121,8 +195,10 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
             Flush(console);
             if (watch != nullptr) watch->percent.store(static_cast<int>(percent), std::memory_order_relaxed);
         }
-        if (!AdvanceOrReport(solver, parameters.DeltaSolve, console)) return SamplingOutcome::IntegrationFailed;
+        if (!AdvanceOrReport(solver, parameters.DeltaSolve, progress, console))
+            return SamplingOutcome::IntegrationFailed;
     }
+    EndProgress(progress, solver);
     double samplingEnd = ElapsedSeconds();
 
     Print(console, "\nCalculation complete, elapsed time: %10.3f and %10.3f seconds\n", transientEnd - transientStart,

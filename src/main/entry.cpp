@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "app/parameter_file.h"
 #include "app/point_file.h"
@@ -134,24 +135,6 @@ static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, 
 // The run
 // ------------------------------------------------------------------------------------------------------------
 
-// Copies a header's name into a legend label, unless the header left that column unnamed.
-template <std::size_t N> static void NameFromHeader(char (&label)[N], const char *name) {
-    if (name[0] != '\0') std::snprintf(label, N, "%s", name);
-}
-
-// What the legend names: the species of the sampled coordinates (the state's y[0], y[4], y[5] and y[7]), or the
-// point file's coordinates, whose colour is the place of the point in the file; a point file's header names its
-// chosen columns in their place.
-static LegendLabels LabelsOf(InputMode mode, const PointColumnNames &names, const SampleRanges &ranges) {
-    LegendLabels labels = mode == InputMode::Points ? LegendLabels{{"x", "y", "z"}, "place in file", 0, 0}
-                                                    : LegendLabels{{"Br-", "Ce(IV)", "Br2"}, "Br", 0, 0};
-    for (int i = 0; i < names.count && i < 3; ++i) NameFromHeader(labels.axis[i], names.name[i]);
-    if (names.count > 3) NameFromHeader(labels.colour, names.name[3]);
-    labels.colourMin = ranges.min[3];
-    labels.colourMax = ranges.max[3];
-    return labels;
-}
-
 const char *InputFile(const ProgramOptions &options) {
     return options.input != nullptr ? options.input : DefaultParameterFile;
 }
@@ -169,7 +152,7 @@ RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet 
     const RangeSearch search = FindRanges(points, console);
     if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
     StretchPoints(points, search.ranges, console);
-    labels = LabelsOf(options.mode, names, search.ranges);
+    labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
     return {RunOutcome::Shown};
 }
 
@@ -189,12 +172,14 @@ static int Ended(const RunFailure &failure, const Console &console) {
 }
 
 int RunProgram(int argc, char **argv, const Console &console) {
+    std::set_terminate(EndOnUncaughtException);
     const ParsedOptions parsed = ParseOptions(argc, argv, console);
     if (parsed.outcome == OptionsOutcome::Refused) return ReportOutcome({RunOutcome::OptionsRefused}, console);
     if (parsed.outcome != OptionsOutcome::Run) return ReportOutcome({RunOutcome::Shown}, console);
     const ProgramOptions &options = parsed.options;
 
     WriteBanner(console);
+    Flush(console); // shown even while the input file's opening waits (a FIFO no one writes yet)
     SetConsoleTitle(console, ConsoleTitle);
 
     // The viewer is the points' last owner; the input phase fills them in place.

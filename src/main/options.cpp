@@ -129,9 +129,10 @@ static bool IsAmbiguous(const char *argument) {
     return length > 0 && matches > 1;
 }
 
+// text is what the user gave (an argument or a file name), shown with its control characters as '?'.
 static ParsedOptions Refuse(const Console &console, const char *format, const char *text) {
     Warn(console, "kinovex: ");
-    Warn(console, format, text);
+    Warn(console, format, ShowName(text).text);
     Warn(console, "\nTry 'kinovex --help' for more information.\n");
     return {OptionsOutcome::Refused, {}};
 }

@@ -1,12 +1,15 @@
 #include "main/run_outcome.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace {
 
-// The message is a format that takes the file name and the error number, or nothing at all; it is written
-// exactly as it stands. The diagnostic goes to the diagnostics and takes the file name and the text of the error
-// number. -1 reaches the shell as 255.
+// The message is a format that takes the file name (its control characters shown as '?') and the error number,
+// or nothing at all; it is written exactly as it stands. The diagnostic goes to the diagnostics and takes the file
+// name and the text of the error number. -1 reaches the shell as 255.
 struct OutcomeRow {
     RunOutcome outcome;
     int exitCode;
@@ -41,11 +44,24 @@ int ReportOutcome(const RunFailure &failure, const Console &console) {
     for (const OutcomeRow &row : Outcomes) {
         if (row.outcome != failure.outcome) continue;
         if (row.message != nullptr) {
-            Print(console, row.message, failure.name, failure.error);
+            Print(console, row.message, ShowName(failure.name).text, failure.error);
             Flush(console);
         }
-        if (row.diagnostic != nullptr) Warn(console, row.diagnostic, failure.name, std::strerror(failure.error));
+        if (row.diagnostic != nullptr)
+            Warn(console, row.diagnostic, ShowName(failure.name).text, std::strerror(failure.error));
         return row.exitCode;
     }
     return 2;
+}
+
+void EndOnUncaughtException() {
+    if (const std::exception_ptr uncaught = std::current_exception()) {
+        try {
+            std::rethrow_exception(uncaught);
+        } catch (const std::bad_alloc &) {
+            std::_Exit(ReportOutcome({RunOutcome::NoMemory}, ProcessConsole()));
+        } catch (...) {
+        }
+    }
+    std::abort();
 }

@@ -31,3 +31,9 @@ struct RunFailure {
 // value only the phase that found them knows (a parameter, a time, a line of a file) have that message written
 // there, and only their code here.
 [[nodiscard]] int ReportOutcome(const RunFailure &failure, const Console &console);
+
+// The program's terminate handler (std::set_terminate). The program throws nothing, but the OpenGL driver's
+// compiler does: an allocation it cannot have ends the process with std::bad_alloc. That ending is reported as the
+// point memory's is, "Unable to allocate memory" with its code, on the process's console; any other uncaught
+// exception aborts as by default.
+[[noreturn]] void EndOnUncaughtException();

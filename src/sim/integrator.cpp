@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sim/model_pair.h"
+
 // ============================================================================================================
 // Constants
 // ============================================================================================================
@@ -58,11 +60,25 @@ static const double EndTolerance = 1e-12;     // AdvanceBy ends when |Time - Tar
 //  - A step at MinStep is taken without error test. When its error exceeds the limit, the next step is MinStep
 //    again, and the run would crawl on at 1e-12 time units per step; after MaxForcedSteps such steps in a row
 //    (1e-9 time units) the step fails with StepTooSmall.
+//  - A step at MinStep that meets the limit may leave the growth search no room, or let it propose a large step
+//    that is rejected down to MinStep again, and so on for ever. A stiff start can also crawl at the floor for a
+//    while before the state settles and the steps grow: over thousands of perturbed models the longest such run
+//    that then got on took 47340 steps below FloorStep, and another covered almost no time in 20000 steps and
+//    still ended. So the check waits DefaultGuardSteps, four times that: after that many steps in a row below
+//    FloorStep (4e-7 time units at most, under a second) the step fails with NoProgress.
+//  - Whatever the path, every DefaultGuardSteps accepted steps the time they covered is set against the time
+//    still to go (to Control.RunEnd, or to the target of the interval): when at that pace the rest would take
+//    more than MaxStepsToGo steps (months at a microsecond a step), or the steps no longer move the time at all
+//    (lost in its rounding), the step fails with NoProgress. The default model covers more than a thousand time
+//    units in such a window, so this bound is far from every run that gets on.
 // A Tolerance that is not a finite positive number would leave the error test without meaning (and the searches
 // above without end), so IntegratorStep refuses it with BadTolerance before it touches anything.
 static const int MaxSingularShrinks = 200;
 static const double GrowthCeiling = 4.0 * MaxStep;
 static const int MaxForcedSteps = 1000;
+static const double FloorStep = 2.0 * MinStep;
+static const int DefaultGuardSteps = 200000;
+static const double MaxStepsToGo = 1e13;
 
 // ============================================================================================================
 // Pieces of a step
@@ -111,6 +127,7 @@ static IntegratorStatus StartIntegration(Solver &s) {
     in.StepsSinceJacobian = 0;
     in.JacobianStale = true;
     in.ErrorLimit = in.Tolerance + in.Tolerance;
+    in.WindowStart = in.Time;
     return IntegratorStatus::Ok;
 }
 
@@ -240,10 +257,35 @@ static void ChooseNextStepSize(IntegratorState &in, const StepWork &w) {
 
 // A step that passed only because it was at MinStep, while its error exceeded the limit, is forced; a run of
 // them means the tolerance cannot be met at any step size the integrator may take.
-static IntegratorStatus CountForcedStep(IntegratorState &in, const StepWork &w) {
+// Every step that the reduction search took down to the floor, below twice MinStep, is counted too, forced or
+// not (the search may stop a pass above MinStep). A step fitted to the end of an interval is short only because
+// the interval ends, and it ends the interval, so it is not counted.
+static int GuardSteps(const AdvanceControl &control) {
+    return control.GuardSteps > 0 ? control.GuardSteps : DefaultGuardSteps;
+}
+
+static IntegratorStatus CountForcedStep(IntegratorState &in, const StepWork &w, const AdvanceControl &control) {
     const bool forced = in.StepSize <= MinStep && w.Rho > in.ErrorLimit;
     in.ForcedSteps = forced ? in.ForcedSteps + 1 : 0;
-    return in.ForcedSteps >= MaxForcedSteps ? IntegratorStatus::StepTooSmall : IntegratorStatus::Ok;
+    const bool atFloor = in.StepSize < FloorStep && in.StepSize < in.Remaining;
+    in.MinStepRun = atFloor ? in.MinStepRun + 1 : 0;
+    if (in.ForcedSteps >= MaxForcedSteps) return IntegratorStatus::StepTooSmall;
+    if (in.MinStepRun >= GuardSteps(control)) return IntegratorStatus::NoProgress;
+    return IntegratorStatus::Ok;
+}
+
+// At the end of each window of GuardSteps steps: would the time still to go, at the window's pace, take more
+// than MaxStepsToGo steps? Written without a division, so a window that covered no time at all fails too; a
+// time to go that is not a number fails nothing.
+static IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &control) {
+    const int window = GuardSteps(control);
+    if (++in.WindowSteps < window) return IntegratorStatus::Ok;
+    const double covered = in.Time - in.WindowStart;
+    const double end = control.RunEnd > in.TargetTime ? control.RunEnd : in.TargetTime;
+    in.WindowSteps = 0;
+    in.WindowStart = in.Time;
+    return covered * MaxStepsToGo < (end - in.Time) * window ? IntegratorStatus::NoProgress
+                                                                      : IntegratorStatus::Ok;
 }
 
 // ============================================================================================================
@@ -275,34 +317,45 @@ IntegratorStatus IntegratorStep(Solver &s) {
         return IntegratorStatus::NotFinite;
     }
     AcceptStep(s);
-    const IntegratorStatus status = CountForcedStep(in, s.Work);
+    IntegratorStatus status = CountForcedStep(in, s.Work, s.Control);
+    if (status == IntegratorStatus::Ok) status = CheckProgress(in, s.Control);
     ChooseNextStepSize(in, s.Work);
     return status;
 }
 
+// The eight perturbed states go two at a time through the model, as the lanes of one evaluation: lanes 0 and 1
+// of pair c are y with y[2c] and y[2c+1] moved by their increments, and lane l of row i is df[i]/dy[2c+l], so
+// the evaluation gives two neighbouring columns of the Jacobian.
 void ComputeJacobian(Solver &s) {
     IntegratorState &in = s.Integrator;
-    double *y = s.State.y;
-    double p[NumSpecies];
-    for (int j = 0; j < NumSpecies; j++) {
-        const double saved = y[j];
-        double delta = RelativeIncrement * std::fabs(saved);
-        if (delta < MinIncrement) delta = MinIncrement;
-        y[j] = saved + delta;
-        EvalCounted(s, y, p);
-        const double r = 1.0 / delta;
-        for (int i = 0; i < NumSpecies; i++) in.Jacobian[i][j] = (p[i] - in.Rates[i]) * r;
-        y[j] = saved; // the saved value, exactly
+    const double *y = s.State.y;
+    for (int c = 0; c < NumSpecies / 2; c++) {
+        const int j = 2 * c;
+        double d0 = RelativeIncrement * std::fabs(y[j]);
+        if (d0 < MinIncrement) d0 = MinIncrement;
+        double d1 = RelativeIncrement * std::fabs(y[j + 1]);
+        if (d1 < MinIncrement) d1 = MinIncrement;
+        Pair perturbed[NumSpecies], p[NumSpecies];
+        for (int i = 0; i < NumSpecies; i++) perturbed[i] = Pair{y[i], y[i]};
+        perturbed[j] = Pair{y[j] + d0, y[j]};
+        perturbed[j + 1] = Pair{y[j + 1], y[j + 1] + d1};
+        EvalRatesPair(s.Constants, perturbed, p);
+        const Pair r = 1.0 / Pair{d0, d1};
+        for (int i = 0; i < NumSpecies; i++) StorePair(&in.Jacobian[i][j], (p[i] - in.Rates[i]) * r);
     }
+    s.Stats.Funs += NumSpecies;
     s.Stats.Jacs += 1;
 }
 
 IntegratorStatus AdvanceBy(Solver &s, double interval) {
     IntegratorState &in = s.Integrator;
+    const AdvanceControl &control = s.Control;
     in.TargetTime = in.Time + interval;
     do {
+        if (control.StepBudget != 0 && s.Stats.Steps >= control.StepBudget) return IntegratorStatus::BudgetSpent;
         const IntegratorStatus status = IntegratorStep(s);
         if (status != IntegratorStatus::Ok) return status;
+        if (control.observe != nullptr && s.Stats.Steps % ObserveInterval == 0) control.observe(control.context, s);
     } while (std::fabs(in.Time - in.TargetTime) > EndTolerance);
     return IntegratorStatus::Ok;
 }

@@ -22,7 +22,27 @@ struct IntegratorState {
     bool JacobianStale;
     int FailedVariable;       // after IntegratorStatus::NotFinite: index 0..7 of the first y that is not finite
     int ForcedSteps;          // consecutive steps taken at MinStep although their error exceeded the limit
+    int MinStepRun;           // consecutive steps reduced to below twice MinStep, with or without error
+    int WindowSteps;          // accepted steps since WindowStart ...
+    double WindowStart;       // ... the time at which the current window of the progress check began
 };
+
+struct Solver;
+
+// What a caller asks of AdvanceBy beyond the integration itself; `= {}` asks nothing and changes no step. None of
+// it changes a step: it only ends a run early or looks at it.
+struct AdvanceControl {
+    long long StepBudget; // AdvanceBy stops with BudgetSpent once Stats.Steps reaches this; 0: no limit
+    double RunEnd;        // the time the whole run is to reach (across several AdvanceBy calls); 0: the target
+                          // of the current AdvanceBy. The progress check measures the time still to go to it.
+    void (*observe)(void *context, const Solver &s); // called every ObserveInterval accepted steps, or nullptr
+    void *context;                                   // given to observe
+    int GuardSteps; // steps the progress check gives a run before it judges it (the run of steps at the floor
+                    // and the window of its pace); 0: 200000. The fuzz target judges sooner, to run faster.
+};
+
+// AdvanceBy calls AdvanceControl::observe whenever Stats.Steps reaches a multiple of this (every few ms).
+enum { ObserveInterval = 4096 };
 
 // Working vectors of one attempt, formed anew in every attempt.
 struct StepWork {
@@ -45,6 +65,7 @@ struct Solver {
     LinearSystem Linear;
     StepWork Work;
     SolverStats Stats;
+    AdvanceControl Control;
 };
 
 // Results of IntegratorStep and AdvanceBy. On a failure nothing of the failed step is kept: the state and
@@ -58,6 +79,10 @@ enum class [[nodiscard]] IntegratorStatus {
     StepTooSmall, // the step stayed at its smallest size without meeting the tolerance (1000 steps in a row, 1e-9
                   // time units): the tolerance cannot be met, and going on would take about 1e12 steps per time
                   // unit
+    NoProgress,   // the steps no longer get the run on: 200000 steps in a row at the smallest size though they
+                  // met the tolerance there, or a pace at which the time still to go would take more than 1e13
+                  // steps (months)
+    BudgetSpent,  // AdvanceBy stopped at Control.StepBudget; the state is that of the last accepted step
 };
 
 // One accepted step from Integrator.Time (rejected attempts happen inside).
@@ -65,6 +90,6 @@ IntegratorStatus IntegratorStep(Solver &s);
 // Forward-difference Jacobian at the state, using Integrator.Rates as f(y).
 void ComputeJacobian(Solver &s);
 // Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
-// step that fails and returns its status. An interval that is not a number ends after one step of MinStep (no
+// step that fails, or at the step budget, and returns its status. An interval that is not a number ends after one step of MinStep (no
 // distance to such a target exceeds the end tolerance); an infinite one, like any very long one, runs on.
 IntegratorStatus AdvanceBy(Solver &s, double interval);

@@ -4,8 +4,12 @@
 #include "sim/solver_stats.h"
 
 struct LinearSystem {
-    double IterationMatrix[NumSpecies][NumSpecies]; // row-major; holds the factors after a successful FactorLU
-    int PivotRows[NumSpecies];                      // PivotRows[k], k = 1..7: row (1..8) swapped with row k
+    // Row-major. After a successful FactorLU it holds the factors with whole rows interchanged: row i is the
+    // original row Order[i], with its multipliers left of the diagonal and U right of it, both negated, and U's
+    // diagonal element on it.
+    double IterationMatrix[NumSpecies][NumSpecies];
+    int PivotRows[NumSpecies]; // PivotRows[k], k = 1..7: row (1..8) swapped with row k at stage k
+    int Order[NumSpecies];     // the interchanges of all stages together: factor row i came from row Order[i]
 };
 
 // A = I - hgamma * jacobian.

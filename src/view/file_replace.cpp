@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Mode for the new file as an ordinary create would give it; mkstemp alone makes it private to the owner.
-static mode_t CreationMode() {
+// Mode for the new file: that of the file it replaces, so a file the user has opened to others or closed to them
+// stays so; without one, what an ordinary create would give (mkstemp alone makes the file private to the owner).
+// Only the permission bits are kept: the set-id and sticky bits have no business on a written file.
+static mode_t CreationMode(const char *target) {
+    struct stat existing;
+    if (stat(target, &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
@@ -27,7 +31,7 @@ void BeginReplacement(FileReplacement &r, const char *target) {
         r.error = errno;
         return;
     }
-    if (fchmod(r.file, CreationMode()) != 0) r.error = errno;
+    if (fchmod(r.file, CreationMode(target)) != 0) r.error = errno;
 }
 
 void WriteReplacement(FileReplacement &r, const void *bytes, size_t count) {

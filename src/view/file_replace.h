@@ -13,8 +13,8 @@ struct FileReplacement {
     char temporary[4096]; // the temporary's name: the target's name and ".XXXXXX"
 };
 
-// Creates the temporary file beside target, with the permissions an ordinary create would give; a failure is kept
-// in replacement.error.
+// Creates the temporary file beside target, with the permissions of the file it replaces, or those an ordinary
+// create would give when there is none; a failure is kept in replacement.error.
 void BeginReplacement(FileReplacement &replacement, const char *target);
 // Writes count bytes to the temporary file; nothing more is written after a failure.
 void WriteReplacement(FileReplacement &replacement, const void *bytes, size_t count);

@@ -36,6 +36,11 @@ const double OffsetStep = 0.02;    // viewing-cube units per key press
 const double PointSizeStep = 0.5;  // pixels per key press
 const double ZoomIn = 0.8333333333333334; // the double nearest to 1 / 1.2, so "1" undoes "2" to the last bit
 const double ZoomOut = 1.2;
+// The scale stays where the projection and the picture stay finite in OpenGL's single precision, a million times
+// nearer or farther than the first view; a press that would leave the range changes nothing, so the other key
+// still retraces the same scales back.
+const double MinViewScale = 1e-6;
+const double MaxViewScale = 1e6;
 
 void TurnUp(Viewer &v) { RotateView(1, 0, 0, TurnStep, v.View.rotation); }
 void TurnDown(Viewer &v) { RotateView(1, 0, 0, -TurnStep, v.View.rotation); }
@@ -60,7 +65,9 @@ void ShiftNear(Viewer &v) { Shift(v.View.offsetZ, OffsetStep); }
 void ShiftFar(Viewer &v) { Shift(v.View.offsetZ, -OffsetStep); }
 
 void Rescale(ViewState &view, double factor) {
-    view.viewScale *= factor;
+    const double scaled = view.viewScale * factor;
+    if (!(scaled >= MinViewScale && scaled <= MaxViewScale)) return;
+    view.viewScale = scaled;
     ReshapeView(view, view.windowWidth, view.windowHeight);
 }
 void ScaleIn(Viewer &v) { Rescale(v.View, ZoomIn); }

@@ -217,3 +217,22 @@ void DrawLegend(const ViewState &view, const LegendLabels &labels, int pointCoun
     glPopMatrix();
     glPopAttrib();
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// The names
+// ---------------------------------------------------------------------------------------------------------------
+
+// Copies a header's name into a legend label, unless the header left that column unnamed; a longer name is cut to fit.
+template <std::size_t N> static void NameFromHeader(char (&label)[N], const char *name) {
+    if (name[0] != '\0') std::snprintf(label, N, "%.*s", static_cast<int>(N - 1), name); // cut to fit
+}
+
+LegendLabels LegendLabelsOf(bool fromPointFile, const PointColumnNames &names, const SampleRanges &ranges) {
+    LegendLabels labels = fromPointFile ? LegendLabels{{"x", "y", "z"}, "place in file", 0, 0}
+                                        : LegendLabels{{"Br-", "Ce(IV)", "Br2"}, "Br", 0, 0};
+    for (int i = 0; i < names.count && i < 3; ++i) NameFromHeader(labels.axis[i], names.name[i]);
+    if (names.count > 3) NameFromHeader(labels.colour, names.name[3]);
+    labels.colourMin = ranges.min[3];
+    labels.colourMax = ranges.max[3];
+    return labels;
+}

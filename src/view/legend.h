@@ -1,6 +1,8 @@
 #pragma once
 // The legend over the portrait (key "h"): the three axis directions turned with the portrait and named, a colour
 // bar with the fourth variable's name and range, and one status line.
+#include "app/point_file.h"
+#include "app/ranges.h"
 #include "view/view_state.h"
 
 // What the legend names; the program's top fills it for the run's mode.
@@ -9,6 +11,11 @@ struct LegendLabels {
     char colour[32];  // the variable that gives the colour
     double colourMin, colourMax;
 };
+
+// What the legend names for a run: the species of the sampled coordinates (the state's y[0], y[4], y[5] and y[7]),
+// or, for a point file, x, y, z and the place of the point in the file; a point file's header names its chosen
+// columns in their place. The colour bar's range is that of the fourth coordinate.
+LegendLabels LegendLabelsOf(bool fromPointFile, const PointColumnNames &names, const SampleRanges &ranges);
 
 // A rectangle of window pixels, origin at the bottom left: columns x0 to x1 - 1, rows y0 to y1 - 1.
 struct PixelBox {

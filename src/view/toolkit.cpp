@@ -89,7 +89,25 @@ void MotionCallback(int x, int y) {
     if (ran) glutPostRedisplay();
 }
 
+// The size within the viewport limits and the pixel budget nearest to width x height: each side cut to its limit,
+// then both shrunk in proportion until the budget holds.
+void ServableSize(const ToolkitState &toolkit, int &width, int &height) {
+    if (width > toolkit.maxWidth) width = toolkit.maxWidth;
+    if (height > toolkit.maxHeight) height = toolkit.maxHeight;
+    while (static_cast<long long>(width) * height > MaxWindowPixels) {
+        width -= width / 16 + 1;
+        height -= height / 16 + 1;
+    }
+}
+
 void Reshape(int width, int height) {
+    int servable = width, servableHeight = height;
+    ServableSize(*Active, servable, servableHeight);
+    Active->oversized = servable != width || servableHeight != height;
+    if (Active->oversized) {
+        glutReshapeWindow(servable, servableHeight);
+        return;
+    }
     Active->reshapeSeen = 1;
     if (Active->reshape) Active->reshape(*Active->viewer, width, height);
 }
@@ -102,7 +120,42 @@ void ReshapeCallback(int width, int height) {
 // The viewer's projection must be set before its first frame, whatever order the window's first events come in.
 void DisplayCallback() {
     if (!Active->reshapeSeen) Reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    if (Active->display) Active->display(*Active->viewer);
+    if (Active->display && !Active->oversized) Active->display(*Active->viewer);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The window's end from outside, and X errors
+// ---------------------------------------------------------------------------------------------------------------
+
+// Whether the window of the current context is gone: another client destroyed it. The question makes a round
+// trip; a destroyed window answers with BadWindow, which XErrorCallback takes.
+bool WindowDestroyed() {
+    Display *display = glXGetCurrentDisplay();
+    if (display == nullptr) return true;
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes) == 0;
+}
+
+// freeglut says nothing of a window another client destroyed, but the window is unmapped first, which it reports
+// as hidden: the event loop then ends, as it does when the window is closed.
+void WindowStatusCallback(int state) {
+    if (state == GLUT_HIDDEN && WindowDestroyed()) glutLeaveMainLoop();
+}
+
+// Xlib's own handler prints the failed request and ends the process with code 1. While the window is being made,
+// an error counts as a failure of OpenWindow; afterwards errors are those of a window that is gone (freeglut's
+// requests on it as the loop ends) and are dropped.
+int XErrorCallback(Display *, XErrorEvent *) {
+    if (Active != nullptr && Active->opening) Active->openErrors++;
+    return 0;
+}
+
+// Xlib ends the process when this returns; the run's text is flushed first, then one line says why.
+int XConnectionLostCallback(Display *) {
+    const Console console = Active != nullptr && Active->console != nullptr ? *Active->console : ProcessConsole();
+    Flush(console);
+    Warn(console, "Error: the connection to the X server is lost.\n");
+    std::_Exit(2);
 }
 
 void TickCallback(int) {
@@ -112,6 +165,7 @@ void TickCallback(int) {
 }
 
 void InstallCallbacks() {
+    glutWindowStatusFunc(WindowStatusCallback);
     glutDisplayFunc(DisplayCallback);
     glutReshapeFunc(ReshapeCallback);
     glutKeyboardFunc(CharacterCallback);
@@ -127,6 +181,7 @@ void FatalToolkitError(const char *format, va_list arguments) {
     if (Active != nullptr && Active->opening) std::longjmp(Active->openFailed, 1);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
+    if (Active != nullptr && Active->end) Active->end(*Active->viewer); // as for Escape: nothing runs on behind
     std::exit(2);
 }
 
@@ -167,12 +222,17 @@ int CreateToolkitWindow(ToolkitState &toolkit, const char *title, int x, int y, 
         return 0;
     }
     glutInitErrorFunc(FatalToolkitError);
+    XSetErrorHandler(XErrorCallback);
+    XSetIOErrorHandler(XConnectionLostCallback);
     glutInit(&argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_ACCUM);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(width, height);
-    const int window = glutCreateWindow(title);
+    int window = glutCreateWindow(title);
+    // Errors of the window's and context's requests arrive by the next round trip at the latest.
+    if (Display *display = glXGetCurrentDisplay()) XSync(display, False);
+    if (toolkit.openErrors > 0) window = 0;
     toolkit.opening = 0;
     return window;
 }
@@ -207,7 +267,14 @@ int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, 
     Active = &toolkit;
     const int window = CreateToolkitWindow(toolkit, title, x, y, width, height);
     XCloseDisplay(probe);
-    if (window <= 0) return 1;
+    if (window <= 0) {
+        Active = nullptr; // freeglut's clean-up at exit may still raise X errors, after toolkit has gone
+        return 1;
+    }
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    toolkit.maxWidth = dims[0];
+    toolkit.maxHeight = dims[1];
     InstallCallbacks();
     return 0;
 }
@@ -266,5 +333,8 @@ void DrawToolkitText(const char *text) {
 }
 
 void PresentFrame() { glutSwapBuffers(); }
-void RunEventLoop() { glutMainLoop(); }
+void RunEventLoop() {
+    glutMainLoop();
+    Active = nullptr; // the window is gone; nothing reaches its handlers any more
+}
 void HandlePendingEvents() { glutMainLoopEvent(); }

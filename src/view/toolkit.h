@@ -12,14 +12,18 @@
 //   is held); a motion event carries the held button;
 // - one repaint after every key or mouse event that ran at least one handler, and none after an event that ran none;
 // - the reshape handler with the client size before the first repaint and after every resize, each followed by a
-//   repaint;
+//   repaint; a window resized beyond what OpenGL can serve (GL_MAX_VIEWPORT_DIMS, or more than MaxWindowPixels)
+//   is sized back within it, and is neither reshaped nor painted until it is;
 // - a tick handler called every so many milliseconds while the event loop runs, and a repaint after a tick whose
 //   handler says the picture changed;
 // - Escape, bound here and not by the viewer: the end handler runs, then the window goes and the process ends at
 //   once with exit code 0;
-// - closing the window: RunEventLoop returns.
+// - closing the window, or the window destroyed by another client: RunEventLoop returns;
+// - the connection to the X server lost: one line on the diagnostics and the process ends with code 2.
 
 #include <csetjmp>
+
+#include "app/console.h"
 
 struct Viewer;
 
@@ -33,6 +37,10 @@ struct MouseEvent {
 enum ViewKey : int { KeyReturn = 13, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
 enum MouseButton : int { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
 enum MouseKind : int { MouseDown = 16, MouseUp = 32, MouseMotion = 64 };
+
+// The most pixels a window may have: the software rasteriser's buffers for more (a few gigabytes) overflow its
+// sizes and crash it. 2^25 holds an 8K screen (7680 x 4320).
+inline constexpr long long MaxWindowPixels = 1ll << 25;
 
 // Every handler is given the viewer whose window the toolkit runs.
 using KeyHandler = void (*)(Viewer &viewer);
@@ -65,13 +73,17 @@ struct ToolkitState {
     Viewer *viewer;  // given to every handler
     int heldButtons; // ButtonLeft | ButtonRight | ButtonMiddle of the buttons now down
     int reshapeSeen; // the reshape handler has been called at least once
+    int oversized;   // the window is larger than maxWidth x maxHeight or MaxWindowPixels, and is being sized back
+    int maxWidth, maxHeight; // GL_MAX_VIEWPORT_DIMS of the window's context
     int opening;     // inside OpenWindow: a fatal toolkit error jumps back to it
+    int openErrors;  // X errors while the window and its context were made
     std::jmp_buf openFailed;
+    const Console *console; // where a lost X connection is reported (nullptr: standard error)
 };
 
 // Creates the window and makes its context current; from then on freeglut's callbacks reach toolkit's handlers,
 // which are given viewer. Returns 0, or 1 when there is no display, no visual with the buffers above, or the
-// toolkit cannot create the window or its context. Call once per process.
+// toolkit cannot create the window or its context (an X error meanwhile counts as that). Call once per process.
 int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, int y, int width, int height);
 
 // Handlers: register before RunEventLoop. Handlers of one key code, button and kind run in registration order.

@@ -44,6 +44,7 @@ void EndSource(Viewer &viewer) { viewer.Source.end(viewer.Source.context); }
 } // namespace
 
 ViewerOutcome StartViewer(Viewer &viewer) {
+    viewer.toolkit.console = &viewer.console;
     if (OpenWindow(viewer.toolkit, viewer, WindowTitle, 0, 0, 700, 700) != 0) return ViewerOutcome::NotSetUp;
     InitLighting(viewer.View);
     OnReshape(viewer.toolkit, ReshapeWindow);

@@ -114,6 +114,25 @@ static std::string TitleOutputOn(int target, int readEnd) {
     return text;
 }
 
+TEST(ShowName, ShowsControlCharactersAsQuestionMarksAndKeepsTheRest) {
+    const struct {
+        const char *text, *shown;
+    } cases[] = {
+        {"plain name.dat", "plain name.dat"},
+        {"\033]0;title\007", "?]0;title?"},
+        {"tab\tline\nend\r", "tab?line?end?"},
+        {"del\x7f", "del?"},
+        {"csi\xc2\x9b" "2J", "csi?2J"},                  // U+009B in UTF-8: one '?'
+        {"caf\xc3\xa9 \xc5\x9bnieg", "caf\xc3\xa9 \xc5\x9bnieg"}, // letters whose second byte is 0xA9 or 0x9B
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},                // U+00A0 is no control
+        {"cut\xc2", "cut\xc2"},                          // a lead byte at the end stays
+    };
+    for (const auto &c : cases) EXPECT_STREQ(ShowName(c.text).text, c.shown) << c.text;
+    EXPECT_STREQ(ShowName(nullptr).text, "");
+    const std::string longName(5000, 'a');
+    EXPECT_EQ(std::string(ShowName(longName.c_str()).text), longName.substr(0, 4095));
+}
+
 TEST(SetConsoleTitle, WritesTheTitleEscapeOnlyToATerminal) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);

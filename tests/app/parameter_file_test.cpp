@@ -280,6 +280,7 @@ TEST(ParameterFileReader, StopsWithOneLineWhenTheFileEndsEarly) {
 
 TEST(ParameterFileReader, RunCheckRefusesUnusableValues) {
     const char *badPrecision = " is not a finite positive number: the integrator cannot work with it\n";
+    const std::string tooTight = " is below 1.000000E-014: double precision arithmetic cannot meet it\n";
     struct {
         double begRange;
         int numPoints;
@@ -288,7 +289,12 @@ TEST(ParameterFileReader, RunCheckRefusesUnusableValues) {
         std::string out;
     } cases[] = {
         {1000, 1, 0.1, 1e-7, ""},
-        {1000, 134217727, 0.1, DBL_MIN, ""},
+        {1000, 134217727, 0.1, 1e-14, ""},
+        {1000, 1000, 0.1, 9.99e-15, "Precision = 9.990000E-015" + tooTight},
+        {1000, 1000, 0.1, 1e-16, "Precision = 1.000000E-016" + tooTight},
+        {1000, 1000, 0.1, 1e-19, "Precision = 1.000000E-019" + tooTight},
+        {1000, 1000, 0.1, DBL_MIN, "Precision = 2.225074E-308" + tooTight},
+        {1000, 1000, 0.1, 5e-324, "Precision = 4.940656E-324" + tooTight},
         {0, 100, 0, 1e-7, ""},
         {1000, 0, 0.1, 1e-7, "NumPoints = 0 is outside the supported range 1 to 134217727\n"},
         {1000, -5, 0.1, 1e-7, "NumPoints = -5 is outside the supported range 1 to 134217727\n"},

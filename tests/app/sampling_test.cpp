@@ -3,11 +3,14 @@
 // (tests/sim/replay_method.py), the others from runs whose solution is known by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -199,6 +202,53 @@ TEST(SamplingRun, EndsWithThreeWhenTheIntegrationFails) {
     const std::string reason = ": concentration c[0] is no longer a finite number\n";
     EXPECT_EQ(outcome.text.substr(outcome.text.size() - reason.size()), reason) << outcome.text;
     EXPECT_EQ(outcome.exitCode, 3);
+}
+
+// A phase longer than a second shows its share done and the time to go on the diagnostics, only when they reach
+// a terminal, and erases it at its end; the run's own text has none of it. The transient and the samples of the
+// default model each run for about a second and a half, whatever the speed of the build: a short run first
+// measures how much model time a second integrates.
+TEST(SamplingRun, ShowsProgressOfALongPhaseOnlyOnATerminal) {
+    RunParameters parameters = {4000, 1, 10.0, DefaultPrecision, {}, {}};
+    for (int i = 0; i < NumRateConstants; i++) parameters.k[i] = DefaultRates[i];
+    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = DefaultConcentrations[i];
+    {
+        Solver s;
+        StartSimulation(s, parameters);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(AdvanceBy(s, parameters.BegRange), IntegratorStatus::Ok);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double span = std::min(1.5 * parameters.BegRange / seconds, 1e9);
+        parameters.BegRange = std::floor(span);
+        parameters.NumPoints = static_cast<int>(span / parameters.DeltaSolve);
+    }
+    for (bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "not a terminal");
+        Solver s;
+        StartSimulation(s, parameters);
+        PointSet points;
+        CapturedConsole captured;
+        Console console = captured.console();
+        console.err.terminal = terminal;
+        ASSERT_EQ(RunSampling(parameters, s, points, console), SamplingOutcome::Done);
+        EXPECT_EQ(captured.out.find('\033'), std::string::npos);
+        EXPECT_EQ(captured.out.find("done"), std::string::npos);
+        if (!terminal) {
+            EXPECT_EQ(captured.err, "");
+            continue;
+        }
+        for (const char *phase : {"(transient ", "(samples "}) {
+            const size_t at = captured.err.find(phase);
+            ASSERT_NE(at, std::string::npos) << phase << captured.err;
+            const double share = std::atof(captured.err.c_str() + at + std::strlen(phase));
+            EXPECT_GT(share, 0);
+            EXPECT_LT(share, 100);
+            EXPECT_NE(captured.err.find(" % done, about ", at), std::string::npos) << captured.err;
+        }
+        const std::string erased = "\033[K";
+        ASSERT_GE(captured.err.size(), erased.size());
+        EXPECT_EQ(captured.err.substr(captured.err.size() - erased.size()), erased);
+    }
 }
 
 // A long run passes 2^31 evaluations of the model; the counters line then still gives the true totals. Run in this

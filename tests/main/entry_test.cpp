@@ -1,5 +1,9 @@
 // The real kinovex binary: its whole console output and exit code for each mode and each early end.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -7,10 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "main/run_outcome.h"
 #include "support/data_run.h"
 #include "support/run_program.h"
 
@@ -102,6 +110,11 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
         {"three arguments behave as two", {"points.txt", "kinovex.dat", "y"}, {{"kinovex.dat", DefaultFile()}},
          Banner + "Opening file\nError opening file 'points.txt' #2", 2,
          "kinovex: points.txt: No such file or directory\n"},
+        // A name's control characters reach the terminal as '?', so they cannot set its title or clear it.
+        {"a missing parameter file whose name holds escapes", {"\033]0;x\007\033[2J.dat"}, {},
+         Banner + "Error opening file '?]0;x??[2J.dat' #2\n", 2, "kinovex: ?]0;x??[2J.dat: No such file or directory\n"},
+        {"a missing point file whose name holds a C1 control", {"\xc2\x9b" "2J.txt", "x"}, {},
+         Banner + "Opening file\nError opening file '?2J.txt' #2", 2, "kinovex: ?2J.txt: No such file or directory\n"},
         {"a parameter file that opens but cannot be read", {"."}, {}, Banner + "Error reading file '.' #21\n", 2},
         {"a parameter file that ends early", {"short.dat"}, {{"short.dat", shortFile}},
          Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-007\n"
@@ -118,6 +131,12 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
              DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
              "Precision = -1.000000E-007 is not a finite positive number: the integrator cannot work with it\n",
          2},
+        {"a Precision below what double precision can meet is refused", {"run.dat"},
+         {{"run.dat", DefaultFileWith("1e-7", "1e-16")}},
+         Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-016\n" +
+             DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
+             "Precision = 1.000000E-016 is below 1.000000E-014: double precision arithmetic cannot meet it\n",
+         2},
         // The whole run, in its order: the import, the ranges, "Go to graph" and the usage text; then the viewer,
         // which without a display here ends the run with its own line and 2.
         {"a complete run in point-file mode",
@@ -131,6 +150,25 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
          2, NoDisplay},
     };
     for (const RunCase &c : cases) ExpectRun(c);
+}
+
+// A model whose step stays at its floor for ever: the run ends with the integration-failure line and 3, in well
+// under a second, instead of crawling on at 1e-12 time units per step.
+TEST(Entry, ARunThatCannotGetOnEndsWithTheIntegrationFailure) {
+    const std::string model =
+        ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/fuzz/corpus/parameter_file/never_ending_min_step_cycle.dat");
+    ScratchDir dir;
+    ProgramRun run = RunKinovex({dir.Write("crawl.dat", model)}, {.workDir = dir.path, .timeoutSeconds = 10});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 3);
+    // The time is that of the last accepted step, within the first 1e-6 time units.
+    const std::string failure = "Calculate begining range:      27.00\nIntegration failed at t = ";
+    const std::string reason = ": the steps have become too small to reach the end of the run\n";
+    const size_t at = run.out.find(failure);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string time = run.out.substr(at + failure.size(), 13);
+    EXPECT_LT(std::stod(time), 1e-6) << time;
+    EXPECT_EQ(run.out.substr(at + failure.size() + 13), reason);
 }
 
 // A kinovex.dat that cannot be opened for another reason than its absence is an error, not the usage text.
@@ -169,6 +207,63 @@ TEST(Entry, EchoesAValidParameterFileBeforeTheSimulation) {
     ProgramRun run = RunKinovex({}, {.workDir = dir.path, .timeoutSeconds = 120});
     const std::string start = Banner + DefaultEcho + "Calculate begining range:    1050.00\n";
     EXPECT_EQ(run.out.substr(0, start.size()), start);
+}
+
+// The banner is out before the parameter file is opened: a run that waits on a FIFO nobody writes yet, with its
+// output in a pipe, has shown it.
+TEST(Entry, ShowsTheBannerBeforeItWaitsForTheParameterFile) {
+    ScratchDir dir;
+    const std::string fifo = dir.path + "/fifo.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        execl(KINOVEX_BINARY, KINOVEX_BINARY, fifo.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    close(output[1]);
+    std::string shown;
+    char block[512];
+    pollfd ready = {output[0], POLLIN, 0};
+    while (shown.size() < Banner.size() && poll(&ready, 1, 10000) == 1) {
+        const ssize_t got = read(output[0], block, sizeof block);
+        if (got <= 0) break;
+        shown.append(block, static_cast<size_t>(got));
+    }
+    EXPECT_EQ(shown, Banner);
+    // An empty file then ends the run: the writer's end opens once the run has opened the reading end.
+    int writer = -1;
+    for (int tries = 0; writer < 0 && tries < 1000; tries++) {
+        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) usleep(10000);
+    }
+    if (writer >= 0)
+        close(writer);
+    else
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(output[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+}
+
+// An allocation that fails in a library and reaches the terminate handler as std::bad_alloc (the OpenGL driver's
+// compiler under a low address-space limit) ends as the point memory's failure does; other exceptions abort.
+// Runs thrower where no exception may leave, as in a C library's callback: what it throws goes to the terminate
+// handler.
+static void Uncaught(void (*thrower)()) noexcept {
+    std::set_terminate(EndOnUncaughtException);
+    thrower();
+}
+
+TEST(EndOnUncaughtException, EndsABadAllocAsNoMemoryAndAbortsOnTheRest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(Uncaught([] { throw std::bad_alloc(); }), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(Uncaught([] { throw std::runtime_error("not ours"); }), ::testing::KilledBySignal(SIGABRT), "");
 }
 
 // The failures of the sampling run, which writes their messages, become their exit codes here.

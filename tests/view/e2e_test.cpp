@@ -25,6 +25,7 @@
 #include "support/run_program.h"
 #include "view/legend.h"
 #include "view/scratch_cwd.h"
+#include "view/toolkit.h"
 #include "view/x_session.h"
 
 namespace {
@@ -271,6 +272,35 @@ TEST_F(RealWindow, OnlyALeftButtonDragTurns) {
     EXPECT_FALSE(NewPicture().empty());
 }
 
+// A drag that leaves the window and comes back still turns the picture, and the program ends cleanly after it (the
+// sanitized suite reports any leak at that end).
+TEST_F(RealWindow, ADragOutOfTheWindowAndBackTurnsAndEndsCleanly) {
+    Run({"mousedown", "1", "mousemove", "600", "500", "mousemove", "900", "740", "mousemove", "650", "420",
+         "mousemove", "900", "100", "mouseup", "1"});
+    EXPECT_FALSE(NewPicture().empty());
+    Run({"mousemove", "350", "350", "key", "Escape"});
+    EXPECT_EQ(WaitForExit(), 0) << Console();
+}
+
+// A window resized beyond what OpenGL can serve is sized back within its pixel budget, and the viewer goes on.
+TEST_F(RealWindow, AWindowResizedBeyondWhatOpenGLServesIsSizedBack) {
+    Run({"windowsize", window, "32705", "32705"});
+    long long width = 0, height = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string shell = RunCommand({"xdotool", "getwindowgeometry", "--shell", window}).out;
+        const size_t w = shell.find("WIDTH="), h = shell.find("HEIGHT=");
+        if (w == std::string::npos || h == std::string::npos) return false;
+        width = std::atoll(shell.c_str() + w + 6);
+        height = std::atoll(shell.c_str() + h + 7);
+        return width < 32705 && height < 32705;
+    })) << width << " x " << height;
+    EXPECT_LE(width * height, MaxWindowPixels);
+    EXPECT_GT(width * height, 700 * 700);
+    EXPECT_FALSE(Ended()) << Console();
+    Run({"key", "2"});
+    EXPECT_FALSE(NewPicture().empty()) << "the viewer no longer answers";
+}
+
 TEST_F(RealWindow, PlotKeyWritesTheSameFileWhateverTheView) {
     auto exports = [this] { return Count(Console(), "Creating PLT file Kinovex.PLT - all done"); };
     Run({"key", "p"});
@@ -298,34 +328,84 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheProgramWithZero) {
     EXPECT_EQ(WaitForExit(), 0);
 }
 
-// No display, a display that is not there, and a display without OpenGL: the viewer's own message comes last,
-// after all the console text, and the code is 2.
+// A window destroyed by another client (xdotool's windowclose destroys it) ends the program as closing does.
+TEST_F(RealWindow, AWindowDestroyedByAnotherClientEndsTheProgramWithZero) {
+    Run({"windowclose", window});
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(Console().find("X Error"), std::string::npos) << Console();
+}
+
+// The X server drops the program's connection (xdotool's windowkill): one line says so, and the code is 2.
+TEST_F(RealWindow, ALostConnectionEndsTheProgramWithOneLineAndCode2) {
+    Run({"windowkill", window});
+    EXPECT_EQ(WaitForExit(), 2);
+    const std::string tail = "\nError: the connection to the X server is lost.\n";
+    const std::string console = Console();
+    ASSERT_GE(console.size(), tail.size());
+    EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
+}
+
+// Sets an environment variable, or removes it for "", and puts back what it was when the object goes.
+struct ScopedEnvironment {
+    std::string name, saved;
+    bool wasSet;
+    ScopedEnvironment(const char *variable, const char *value) : name(variable) {
+        const char *old = std::getenv(variable);
+        wasSet = old != nullptr;
+        saved = wasSet ? old : "";
+        if (*value != '\0')
+            setenv(variable, value, 1);
+        else
+            unsetenv(variable);
+    }
+    ~ScopedEnvironment() {
+        if (wasSet)
+            setenv(name.c_str(), saved.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+// No display, a display that is not there, a display without OpenGL, a context the X server refuses (the
+// indirect rendering of a remote display, which Xvfb does not offer), and no driver to render with: the viewer's own message comes last, after
+// all the console text, no X error is dumped, and the code is 2.
 TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
     ScratchDir dir;
     const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+    const std::string withGL = StartPrivateDisplay();
     const std::string withoutGL = StartXServer({"-extension", "GLX"});
     ASSERT_FALSE(withoutGL.empty());
-    for (const char *display : {"", ":4095", withoutGL.c_str()}) {
-        SCOPED_TRACE(std::string("DISPLAY=") + display);
+    ASSERT_FALSE(withGL.empty());
+    const struct {
+        std::string display;
+        const char *indirect, *drivers;
+    } cases[] = {{"", "", ""}, {":4095", "", ""}, {withoutGL, "", ""}, {withGL, "1", ""}, {withGL, "", "/nonexistent"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("DISPLAY=" + c.display + " LIBGL_ALWAYS_INDIRECT=" + c.indirect + " LIBGL_DRIVERS_PATH=" +
+                     c.drivers);
         RunOptions options;
         options.workDir = dir.path;
-        options.keepDisplay = *display != '\0';
-        const char *saved = std::getenv("DISPLAY");
-        const std::string restore = saved ? saved : "";
-        setenv("DISPLAY", display, 1);
-        ProgramRun run = RunKinovex({parameters}, options);
-        if (restore.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", restore.c_str(), 1);
+        options.keepDisplay = !c.display.empty();
+        ProgramRun run;
+        {
+            ScopedEnvironment display("DISPLAY", c.display.c_str());
+            ScopedEnvironment indirect("LIBGL_ALWAYS_INDIRECT", c.indirect);
+            ScopedEnvironment drivers("LIBGL_DRIVERS_PATH", c.drivers);
+            run = RunKinovex({parameters}, options);
+        }
         EXPECT_EQ(run.exitCode, 2);
         const std::string tail = "        a,d; s,w; q,e - to move attractor\nError OpenGL initialization.\n";
         ASSERT_GE(run.out.size(), tail.size());
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-        // Without a display named, one line says so before the run.
-        EXPECT_EQ(run.err, *display != '\0' ? ""
-                                             : "kinovex: no display: the run's results will be printed, but the "
-                                               "window cannot open; --no-window runs without one\n");
+        // Without a display named, one line says so before the run; without a driver, the OpenGL library says
+        // which one it missed.
+        if (c.display.empty())
+            EXPECT_EQ(run.err, "kinovex: no display: the run's results will be printed, but the window cannot open; "
+                               "--no-window runs without one\n");
+        else if (*c.drivers != '\0')
+            EXPECT_EQ(run.err.find("X Error"), std::string::npos) << run.err;
+        else
+            EXPECT_EQ(run.err, "");
     }
 }
 

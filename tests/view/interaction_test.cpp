@@ -240,6 +240,27 @@ TEST(KeyBindings, ScaleKeysUndoEachOtherToTheLastBit) {
     EXPECT_EQ(viewer.View.perspective, 0);
 }
 
+// However often one scale key is pressed, the scale stays finite and positive, and the other key brings the first
+// view back (to rounding) in as many presses as the first key took effect.
+TEST(KeyBindings, ScaleKeysStayWithinARangeTheOtherKeyComesBackFrom) {
+    for (const char *keys : {"21", "12"}) {
+        SCOPED_TRACE(keys);
+        Viewer viewer = {};
+        for (int i = 0; i < 5000; i++) Press(viewer, keys[0]);
+        const double far = viewer.View.viewScale;
+        EXPECT_TRUE(std::isfinite(far) && far > 0 && far != 1.0) << far;
+        Press(viewer, keys[1]);
+        EXPECT_NE(viewer.View.viewScale, far);
+        int back = 1;
+        while (std::fabs(viewer.View.viewScale - 1) > 1e-12 && back < 5000) {
+            Press(viewer, keys[1]);
+            back++;
+        }
+        EXPECT_NEAR(viewer.View.viewScale, 1.0, 1e-12);
+        EXPECT_LT(back, 200);
+    }
+}
+
 // "4" only counts; the drawing folds values above 2 back to points (see the render tests).
 TEST(KeyBindings, DrawModeKeyCountsPastTwo) {
     Viewer viewer = {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,4 +153,35 @@ TEST_F(Legend, AxesTurnWithThePortrait) {
     const Frame turned = Draw(1);
     EXPECT_NEAR(reach(turned, 1), 35, 1);
     EXPECT_NEAR(reach(turned, -1), 20, 1);
+}
+
+// What the legend names for each kind of run: the species in parameter mode, x, y, z and the place in the file for
+// a point file, and a --columns header's names in place of those it gives (an unnamed column keeps its default; a
+// name too long for a label is cut, not overrun). The colour bar's range is the fourth coordinate's.
+TEST(LegendLabelsOf, NamesTheRunsCoordinates) {
+    const SampleRanges ranges = {{1, 2, 3, -4}, {5, 6, 7, 8}};
+    const std::string longName(60, 'n');
+    PointColumnNames header = {4, {"bromide", "", "bromine", "radical"}};
+    PointColumnNames threeColumns = {3, {"a", "b", "c", ""}};
+    PointColumnNames tooLong = {4, {"", "", "", ""}};
+    std::snprintf(tooLong.name[0], sizeof tooLong.name[0], "%s", longName.c_str());
+    const struct {
+        const char *what;
+        bool fromPointFile;
+        PointColumnNames names;
+        std::vector<std::string> expected; // x, y, z, colour
+    } cases[] = {
+        {"a simulation", false, {}, {"Br-", "Ce(IV)", "Br2", "Br"}},
+        {"a point file", true, {}, {"x", "y", "z", "place in file"}},
+        {"a header of four columns, one unnamed", true, header, {"bromide", "y", "bromine", "radical"}},
+        {"a header of three columns", true, threeColumns, {"a", "b", "c", "place in file"}},
+        {"a long name", true, tooLong, {std::string(31, 'n'), "y", "z", "place in file"}},
+    };
+    for (const auto &c : cases) {
+        const LegendLabels labels = LegendLabelsOf(c.fromPointFile, c.names, ranges);
+        EXPECT_EQ((std::vector<std::string>{labels.axis[0], labels.axis[1], labels.axis[2], labels.colour}), c.expected)
+            << c.what;
+        EXPECT_EQ(labels.colourMin, -4) << c.what;
+        EXPECT_EQ(labels.colourMax, 8) << c.what;
+    }
 }

@@ -146,6 +146,28 @@ TEST_F(PlotExportTest, EveryPressReplacesTheFileWithOrdinaryPermissions) {
     EXPECT_EQ(std::vector<std::string>{"Kinovex.PLT"}, Entries());
 }
 
+// A replaced plot keeps the permissions its user gave it, whatever the umask; the set-id bits are not carried.
+TEST_F(PlotExportTest, AReplacedFileKeepsItsPermissions) {
+    const struct {
+        mode_t given, kept;
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0444, 0444}, {0604, 0604}, {04755, 0755}};
+    const mode_t previousMask = umask(022);
+    for (const auto &c : cases) {
+        Use({{{0.0f, 0.0f, 0, 0}}, {{0.5f, 0.5f, 0, 0}}}, 2);
+        EXPECT_EQ(DoneConsole, Export());
+        ASSERT_EQ(0, chmod("Kinovex.PLT", c.given));
+        Use({{{0.0f, 0.0f, 0, 0}}, {{0.25f, 0.25f, 0, 0}}}, 2);
+        EXPECT_EQ(DoneConsole, Export());
+        EXPECT_EQ("SP1;\nPU10000 10000;\nPD7500 7500;\nSP5;\nSP0;", Trajectory(PlotText()));
+        struct stat info {};
+        ASSERT_EQ(0, stat("Kinovex.PLT", &info));
+        EXPECT_EQ(c.kept, info.st_mode & 07777u) << std::oct << c.given;
+        ASSERT_EQ(0, chmod("Kinovex.PLT", 0644));
+    }
+    umask(previousMask);
+    EXPECT_EQ(std::vector<std::string>{"Kinovex.PLT"}, Entries());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Failures: one console line, no Kinovex.PLT that looks complete, no temporary left, and the next press works
 // ---------------------------------------------------------------------------------------------------------------
