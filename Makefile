@@ -33,11 +33,12 @@ build: deps
 run: program
 	@scripts/run-default $(BUILD)
 
-# The whole suite, then the same suite sanitized, then a short run of every fuzz target; `make check` is the first
-# part alone, for a quick look while working.
+# The whole suite, then the same suite sanitized, then built with ThreadSanitizer, then a short run of every fuzz
+# target; `make check` is the first part alone, for a quick look while working.
 test:
 	@$(MAKE) --no-print-directory check
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-thread
 	@$(MAKE) --no-print-directory fuzz-short
 
 check: build
@@ -59,6 +60,23 @@ test-sanitize: deps
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS); status=$$?; \
 	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above" >&2; status=1; fi; \
+	  exit $$status
+
+# The whole suite once more, built with ThreadSanitizer (cmake/Sanitize.cmake) in $(TSAN_BUILD): the worker of a
+# later run beside the window's event loop. As for test-sanitize, a report ends its process with code 86 and also
+# goes to a file, so one from the real program a test runs fails the run too. Mesa's software renderer draws on
+# the calling thread (LP_NUM_THREADS=0): its own drawing threads synchronise inside the uninstrumented library,
+# where the sanitizer cannot see it, and would be reported.
+TSAN_BUILD ?= build-tsan
+THREAD_LOGS = $(abspath $(TSAN_BUILD))/sanitizer-logs
+.PHONY: test-thread
+test-thread: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINOVEX_THREAD_SANITIZE=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@rm -rf $(THREAD_LOGS) && mkdir -p $(THREAD_LOGS)
+	@cd $(TSAN_BUILD) && LP_NUM_THREADS=0 TSAN_OPTIONS=exitcode=86:second_deadlock_stack=1:log_path=$(THREAD_LOGS)/tsan \
+	  ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  if [ -n "$$(ls -A $(THREAD_LOGS))" ]; then cat $(THREAD_LOGS)/*; echo "thread sanitizer reports above" >&2; status=1; fi; \
 	  exit $$status
 
 # A short run of every fuzz target, FUZZ_SECONDS each, built with clang++ in $(FUZZ_BUILD) (fuzz/run).

@@ -12,6 +12,7 @@
 # and the fuzz targets of fuzz/, which link the program's own libraries. `make fuzz-short` builds it in build-fuzz.
 option(KINOVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(KINOVEX_FUZZ "Build the libFuzzer targets of fuzz/ (needs clang++)" OFF)
+option(KINOVEX_THREAD_SANITIZE "Build with ThreadSanitizer" OFF)
 
 if(KINOVEX_SANITIZE OR KINOVEX_FUZZ)
   set(kinovex_sanitize_flags -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
@@ -26,6 +27,19 @@ if(KINOVEX_SANITIZE OR KINOVEX_FUZZ)
   set(kinovex_executable "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>")
   link_libraries("$<${kinovex_executable}:kinovex_keep_loaded>")
   add_link_options("$<${kinovex_executable}:LINKER:--export-dynamic-symbol=dlclose>")
+endif()
+
+# KINOVEX_THREAD_SANITIZE=ON builds every target with ThreadSanitizer, which watches the worker of a later run
+# beside the window's event loop; it cannot be combined with the address sanitizer. `make test-thread` configures
+# build-tsan with it and runs the whole suite. Code and tests see KINOVEX_SANITIZED=1 there too (the shadow memory
+# again rules out an address-space limit).
+if(KINOVEX_THREAD_SANITIZE)
+  if(KINOVEX_SANITIZE OR KINOVEX_FUZZ)
+    message(FATAL_ERROR "KINOVEX_THREAD_SANITIZE cannot be combined with KINOVEX_SANITIZE or KINOVEX_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(KINOVEX_SANITIZED=1)
 endif()
 
 if(KINOVEX_FUZZ)

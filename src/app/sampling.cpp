@@ -155,7 +155,7 @@ static void WriteCounters(const SolverStats &stats, const Console &console) {
 // last sample is stored but not counted. NumPoints has been checked to lie in 1..134217727, so NumPoints * 16 fits
 // the 32-bit byte count.
 SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
-                            const Console &console, TrajectoryFile *trajectory) {
+                            const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch) {
     Print(console, "Calculate begining range: %10.2f", parameters.BegRange);
     Flush(console);
     double transientStart = ElapsedSeconds();
@@ -181,12 +181,19 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     StartProgress(progress, solver, "samples", parameters.DeltaSolve * numPoints, console);
     PointRecord *records = points.PointBuffer.get();
     for (int i = 0; i < numPoints; i++) {
+        if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) {
+            Write(console, "\n"); // ends the progress line
+            Flush(console);
+            return SamplingOutcome::Stopped;
+        }
         StoreSample(solver.State, records[i]);
         if (trajectory != nullptr && i < numPoints - 1)
             WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);
         if (i % 1000 == 0) {
-            Print(console, "\r %6.2f %%", PercentReached(solver.Integrator.Time, sampleTarget));
+            const double percent = PercentReached(solver.Integrator.Time, sampleTarget);
+            Print(console, "\r %6.2f %%", percent);
             Flush(console);
+            if (watch != nullptr) watch->percent.store(static_cast<int>(percent), std::memory_order_relaxed);
         }
         if (!AdvanceOrReport(solver, parameters.DeltaSolve, progress, console))
             return SamplingOutcome::IntegrationFailed;

@@ -1,5 +1,7 @@
 #pragma once
 // The sampling run: the transient, then NumPoints samples DeltaSolve apart, with progress and statistics.
+#include <atomic>
+
 #include "app/console.h"
 #include "app/parameter_file.h"
 #include "app/point_set.h"
@@ -10,6 +12,14 @@ enum class [[nodiscard]] SamplingOutcome {
     Done,
     NoMemory,          // the point memory cannot be had (the caller reports it)
     IntegrationFailed, // the integrator gave up (the line that says where and why is written)
+    Stopped,           // the watcher asked the run to stop (the progress line is ended, nothing more)
+};
+
+// What another thread may see of a sampling run and do to it: how far it is, whether it should stop. Only the
+// sampling run's own thread writes percent; stop is set from outside and read before every sample.
+struct SamplingWatch {
+    std::atomic<int> percent{0};   // the share of the end time reached, in whole per cent, as the progress shows it
+    std::atomic<bool> stop{false}; // the run ends at its next sample, with SamplingOutcome::Stopped
 };
 
 // Sets solver up as a new simulation of parameters (constants, initial state, tolerance).
@@ -17,6 +27,8 @@ void StartSimulation(Solver &solver, const RunParameters &parameters);
 
 // Runs the transient and the samples on solver, which StartSimulation has set up, into points: NumPoints records,
 // of which PointCount = NumPoints - 1 are counted. NumPoints must lie in 1..MaxNumPoints (checked before).
-// With a trajectory, each counted sample is also written there as it is taken.
+// With a trajectory, each counted sample is also written there as it is taken. watch, when given, is kept up to
+// date and may stop the run.
 SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
-                            const Console &console, TrajectoryFile *trajectory = nullptr);
+                            const Console &console, TrajectoryFile *trajectory = nullptr,
+                            SamplingWatch *watch = nullptr);

@@ -13,6 +13,7 @@
 #include "app/sampling.h"
 #include "app/trajectory_file.h"
 #include "main/options.h"
+#include "main/rerun.h"
 #include "main/run_outcome.h"
 #include "view/offscreen.h"
 #include "view/viewer.h"
@@ -68,15 +69,17 @@ static void WarnWithoutDisplay(const ProgramOptions &options, const Console &con
                   "--no-window runs without one\n");
 }
 
-// The sampling run, writing the trajectory as it goes when trajectory is given.
+// The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
+// may stop it.
 static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
-                         const Console &console) {
+                         const Console &console, SamplingWatch *watch) {
     Solver solver;
     StartSimulation(solver, parameters);
-    switch (RunSampling(parameters, solver, points, console, trajectory)) {
+    switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
     case SamplingOutcome::Done: return {RunOutcome::Shown};
     case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
     case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
+    case SamplingOutcome::Stopped: return {RunOutcome::Stopped};
     }
     return {RunOutcome::IntegrationFailed};
 }
@@ -84,7 +87,7 @@ static RunFailure Sample(const RunParameters &parameters, PointSet &points, Traj
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
 // --save, when given, receives the trajectory, and only when the run completes.
 static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                 const Console &console) {
+                                 const Console &console, SamplingWatch *watch) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -102,7 +105,7 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    const RunFailure sampled = Sample(read.parameters, points, saving, console);
+    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
     if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Shown) {
         DiscardTrajectory(trajectory);
@@ -131,6 +134,27 @@ static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, 
 // ------------------------------------------------------------------------------------------------------------
 // The run
 // ------------------------------------------------------------------------------------------------------------
+
+const char *InputFile(const ProgramOptions &options) {
+    return options.input != nullptr ? options.input : DefaultParameterFile;
+}
+
+RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
+                         const Console &console, SamplingWatch *watch) {
+    PointColumnNames names = {};
+    const RunFailure input =
+        options.mode == InputMode::Points
+            ? ImportPoints(options, points, names, console)
+            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
+                             watch);
+    if (input.outcome != RunOutcome::Shown) return input;
+
+    const RangeSearch search = FindRanges(points, console);
+    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
+    StretchPoints(points, search.ranges, console);
+    labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
+    return {RunOutcome::Shown};
+}
 
 // --png: the picture of the default view, drawn offscreen, in place of the window.
 static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
@@ -161,17 +185,8 @@ int RunProgram(int argc, char **argv, const Console &console) {
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};
     viewer.console = console;
-    PointColumnNames names = {};
-    const RunFailure input = options.mode == InputMode::Points ? ImportPoints(options, viewer.Points, names, console)
-                             : options.input != nullptr
-                                 ? SimulatePoints(options.input, false, options, viewer.Points, console)
-                                 : SimulatePoints(DefaultParameterFile, true, options, viewer.Points, console);
+    const RunFailure input = ComputePoints(options, true, viewer.Points, viewer.Labels, console, nullptr);
     if (input.outcome != RunOutcome::Shown) return Ended(input, console);
-
-    const RangeSearch search = FindRanges(viewer.Points, console);
-    if (search.outcome != RangeOutcome::Found) return Ended({RunOutcome::NoRange}, console);
-    StretchPoints(viewer.Points, search.ranges, console);
-    viewer.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
     viewer.View.legend = options.legend ? 1 : 0;
 
     if (options.pngFile != nullptr) return Ended(DrawImage(viewer, options.pngFile, options.pngSize), console);
@@ -180,6 +195,11 @@ int RunProgram(int argc, char **argv, const Console &console) {
     PrintUsage(console);
     Flush(console); // all console text is out before the window opens
     if (options.noWindow) return ReportOutcome({RunOutcome::Shown}, console);
-    if (StartViewer(viewer) != ViewerOutcome::Closed) return Ended({RunOutcome::ViewerFailed}, console);
+    // Later runs of the same input, while the window is open: `r`, and every save with --watch.
+    Rerun rerun;
+    AttachRerun(rerun, options, console, viewer);
+    const ViewerOutcome shown = StartViewer(viewer);
+    DetachRerun(rerun);
+    if (shown != ViewerOutcome::Closed) return Ended({RunOutcome::ViewerFailed}, console);
     return ReportOutcome({RunOutcome::Shown}, console);
 }

@@ -87,6 +87,10 @@ void ToggleLegend(Viewer &v) { v.View.legend = 1 - v.View.legend; }
 // The picture the window shows, read back from its context, beside where "p" writes its plot.
 void WriteImage(Viewer &v) { (void)ExportImage(v, "Kinovex.png"); }
 
+void RunAgain(Viewer &v) {
+    if (v.Source.context != nullptr) v.Source.again(v.Source.context);
+}
+
 } // namespace
 
 
@@ -141,6 +145,7 @@ void RegisterInteraction(ToolkitState &toolkit) {
     OnKey(toolkit, 'p', WritePlot);
     OnKey(toolkit, 'h', ToggleLegend);
     OnKey(toolkit, 'i', WriteImage);
+    OnKey(toolkit, 'r', RunAgain);
     OnMouse(toolkit, ButtonLeft, MouseUp, EndDrag);
     OnMouse(toolkit, ButtonLeft, MouseMotion, DragRotate);
 }

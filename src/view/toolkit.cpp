@@ -60,7 +60,10 @@ int ButtonOf(int glutButton) {
 
 void KeyCallback(int key, int special) {
     const int code = KeyCodeOf(key, special);
-    if (code == KeyEscape) std::exit(0); // the X server removes the window with the closed connection
+    if (code == KeyEscape) {
+        if (Active->end) Active->end(*Active->viewer);
+        std::exit(0); // the X server removes the window with the closed connection
+    }
     if (code >= 0) DeliverKey(code);
 }
 void CharacterCallback(unsigned char key, int, int) { KeyCallback(key, 0); }
@@ -155,6 +158,12 @@ int XConnectionLostCallback(Display *) {
     std::_Exit(2);
 }
 
+void TickCallback(int) {
+    if (Active->tick == nullptr) return;
+    glutTimerFunc(static_cast<unsigned>(Active->tickMilliseconds), TickCallback, 0);
+    if (Active->tick(*Active->viewer)) glutPostRedisplay();
+}
+
 void InstallCallbacks() {
     glutWindowStatusFunc(WindowStatusCallback);
     glutDisplayFunc(DisplayCallback);
@@ -172,6 +181,7 @@ void FatalToolkitError(const char *format, va_list arguments) {
     if (Active != nullptr && Active->opening) std::longjmp(Active->openFailed, 1);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
+    if (Active != nullptr && Active->end) Active->end(*Active->viewer); // as for Escape: nothing runs on behind
     std::exit(2);
 }
 
@@ -281,6 +291,16 @@ void OnMouse(ToolkitState &toolkit, int button, int kind, MouseHandler handler) 
     if (toolkit.mouseCount == sizeof toolkit.mice / sizeof toolkit.mice[0]) return;
     toolkit.mice[toolkit.mouseCount++] = {button, kind, handler};
 }
+
+void OnTick(ToolkitState &toolkit, int milliseconds, TickHandler handler) {
+    toolkit.tick = handler;
+    toolkit.tickMilliseconds = milliseconds;
+    glutTimerFunc(static_cast<unsigned>(milliseconds), TickCallback, 0);
+}
+
+void OnEnd(ToolkitState &toolkit, EndHandler handler) { toolkit.end = handler; }
+
+void SetWindowTitle(const char *title) { glutSetWindowTitle(title); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Bitmap font

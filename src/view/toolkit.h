@@ -14,7 +14,10 @@
 // - the reshape handler with the client size before the first repaint and after every resize, each followed by a
 //   repaint; a window resized beyond what OpenGL can serve (GL_MAX_VIEWPORT_DIMS, or more than MaxWindowPixels)
 //   is sized back within it, and is neither reshaped nor painted until it is;
-// - Escape, bound here and not by the viewer: the window goes and the process ends at once with exit code 0;
+// - a tick handler called every so many milliseconds while the event loop runs, and a repaint after a tick whose
+//   handler says the picture changed;
+// - Escape, bound here and not by the viewer: the end handler runs, then the window goes and the process ends at
+//   once with exit code 0;
 // - closing the window, or the window destroyed by another client: RunEventLoop returns;
 // - the connection to the X server lost: one line on the diagnostics and the process ends with code 2.
 
@@ -44,6 +47,8 @@ using KeyHandler = void (*)(Viewer &viewer);
 using MouseHandler = int (*)(Viewer &viewer, MouseEvent event); // the result is ignored
 using ReshapeHandler = void (*)(Viewer &viewer, int width, int height);
 using DisplayHandler = void (*)(Viewer &viewer);
+using TickHandler = int (*)(Viewer &viewer); // nonzero: the picture changed, repaint
+using EndHandler = void (*)(Viewer &viewer);
 
 // The adapter's state: the handler tables and what it tracks between events. Its owner (the viewer) keeps it for
 // as long as the window is open. Fixed sizes: the viewer registers a few dozen handlers; a registration beyond a
@@ -62,6 +67,9 @@ struct ToolkitState {
     int mouseCount;
     ReshapeHandler reshape;
     DisplayHandler display;
+    TickHandler tick;
+    int tickMilliseconds;
+    EndHandler end;
     Viewer *viewer;  // given to every handler
     int heldButtons; // ButtonLeft | ButtonRight | ButtonMiddle of the buttons now down
     int reshapeSeen; // the reshape handler has been called at least once
@@ -83,6 +91,13 @@ void OnReshape(ToolkitState &toolkit, ReshapeHandler handler);
 void OnDisplay(ToolkitState &toolkit, DisplayHandler handler);
 void OnKey(ToolkitState &toolkit, int code, KeyHandler handler);
 void OnMouse(ToolkitState &toolkit, int button, int kind, MouseHandler handler);
+// The tick handler, first called milliseconds after this call; register after OpenWindow.
+void OnTick(ToolkitState &toolkit, int milliseconds, TickHandler handler);
+// The handler Escape runs before the process ends.
+void OnEnd(ToolkitState &toolkit, EndHandler handler);
+
+// Sets the title of the open window.
+void SetWindowTitle(const char *title);
 
 // Presents the frame the display handler has drawn (swaps the buffers).
 void PresentFrame();

@@ -6,6 +6,17 @@
 #include "view/toolkit.h"
 #include "view/view_state.h"
 
+// Where the open window gets new points from: the program's top computes its input again behind the window. Every
+// function is given context and is called on the event loop's thread.
+struct PointSource {
+    void (*again)(void *context); // the `r` key: compute the points anew (a run in progress starts over)
+    // Every tick: swaps points with newly computed ones when a run has ended with them and gives labels theirs
+    // (returns 1 then, else 0), and sets percent to the share done of the run in progress, -1 when none runs.
+    int (*collect)(void *context, PointSet &points, LegendLabels &labels, int *percent);
+    void (*end)(void *context); // the window ends: a run in progress stops
+    void *context;              // nullptr: the window has no source and `r` does nothing
+};
+
 // Everything the window shows and works with. The program's top builds it, hands it the stretched points, and
 // keeps it while the window is open.
 struct Viewer {
@@ -14,6 +25,8 @@ struct Viewer {
     DragState Drag;     // the left-button drag in progress
     LegendLabels Labels; // what the legend names
     Console console;    // where the viewer's lines go
+    PointSource Source; // new points while the window is open
+    int TitlePercent = -1; // the share of a run the title shows, -1 for none
     ToolkitState toolkit;
 };
 

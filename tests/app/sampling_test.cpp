@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "app/parameter_file.h"
 #include "app/point_set.h"
@@ -273,6 +275,48 @@ TEST(SamplingRun, CountersLineGivesTotalsBeyondTwoToTheThirtyFirst) {
     EXPECT_EQ(NumberAfter(counters, "LUm: "), static_cast<double>(s.Stats.LUm)) << counters;
     EXPECT_EQ(NumberAfter(counters, "Slt: "), static_cast<double>(s.Stats.Slt)) << counters;
     EXPECT_EQ(NumberAfter(counters, "Steps: "), static_cast<double>(s.Stats.Steps)) << counters;
+}
+
+// A run watched from another thread, as a later run of the window is: the share it shows is the one of its last
+// progress figure, and a stop ends it at the next sample, with the progress line ended and nothing after it.
+TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
+    RunParameters parameters = {DefaultTransient, 1000000, 0.1, DefaultPrecision, {}, {}};
+    for (int i = 0; i < NumRateConstants; i++) parameters.k[i] = DefaultRates[i];
+    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = DefaultConcentrations[i];
+    Solver s;
+    StartSimulation(s, parameters);
+    PointSet points;
+    CapturedConsole captured;
+    const Console console = captured.console();
+    SamplingWatch watch;
+    SamplingOutcome outcome = SamplingOutcome::Done;
+    std::thread run([&] { outcome = RunSampling(parameters, s, points, console, nullptr, &watch); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (watch.percent.load() < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    watch.stop.store(true);
+    run.join();
+
+    EXPECT_EQ(outcome, SamplingOutcome::Stopped);
+    EXPECT_GE(watch.percent.load(), 5);
+    EXPECT_LT(watch.percent.load(), 100);
+    // The text ends with the last progress figure and a line end; the share is that figure in whole per cent.
+    ASSERT_GE(captured.out.size(), 10u);
+    EXPECT_EQ(captured.out.substr(captured.out.size() - 3), " %\n") << captured.out.substr(captured.out.size() - 40);
+    const size_t last = captured.out.rfind('\r');
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(static_cast<int>(std::atof(captured.out.c_str() + last + 1)), watch.percent.load());
+    EXPECT_EQ(captured.out.find("Calculation complete"), std::string::npos);
+
+    // Asked to stop before it starts, the run still has its transient, and takes no sample.
+    Solver again;
+    StartSimulation(again, parameters);
+    CapturedConsole before;
+    SamplingWatch stopped;
+    stopped.stop.store(true);
+    EXPECT_EQ(RunSampling(parameters, again, points, before.console(), nullptr, &stopped), SamplingOutcome::Stopped);
+    EXPECT_NE(before.out.find("Calculate until 101050 \n\n"), std::string::npos) << before.out;
+    EXPECT_EQ(stopped.percent.load(), 0);
 }
 
 } // namespace

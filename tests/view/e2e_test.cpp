@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -11,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/data_run.h"
 #include "support/run_program.h"
 #include "view/legend.h"
 #include "view/scratch_cwd.h"
@@ -26,20 +30,31 @@
 
 namespace {
 
-// The default parameter file with fewer samples: about three turns of the limit cycle.
-std::string SmallParameterFile() {
+// The default parameter file with the values named replaced: each by its label in the comment before it
+// ("NumPoints", "k[16]"). NumPoints is 3000 unless named: about three turns of the limit cycle.
+std::string ParameterFileWith(std::vector<std::pair<std::string, std::string>> values = {}) {
+    values.insert(values.begin(), {"NumPoints", "3000"});
     std::istringstream in(ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat"));
-    std::string text, line;
-    bool numPointsNext = false;
+    std::string text, line, next;
     while (std::getline(in, line)) {
-        if (numPointsNext && !line.empty() && line[0] != ';') {
-            line = "3000";
-            numPointsNext = false;
+        if (!next.empty() && !line.empty() && line[0] != ';') {
+            line = next;
+            next.clear();
         }
-        if (line.rfind("; NumPoints", 0) == 0) numPointsNext = true;
+        for (const auto &[label, value] : values)
+            if (line.rfind("; " + label + ":", 0) == 0) next = value;
         text += line + "\n";
     }
     return text;
+}
+
+std::string SmallParameterFile() { return ParameterFileWith(); }
+
+// How often a piece of console text has been written so far.
+int Count(const std::string &text, const std::string &line) {
+    int count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) count++;
+    return count;
 }
 
 int LitPixels(const std::string &shot) {
@@ -92,6 +107,8 @@ protected:
     // frame. Its console goes to console.txt in the scratch folder.
     void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "") {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
+        exitStatus = -1;
+        picture.clear();
         std::vector<const char *> argv = {KINOVEX_BINARY};
         for (const std::string &a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
@@ -131,6 +148,22 @@ protected:
     }
 
     std::string Console() const { return ReadWholeFile(dir.path + "/console.txt"); }
+
+    // Limits the running program's address space to what it holds now and extra bytes more.
+    void LimitAddressSpace(unsigned long extra) {
+        std::istringstream status(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"));
+        unsigned long heldKilobytes = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) heldKilobytes = std::stoul(line.substr(7));
+        ASSERT_GT(heldKilobytes, 0u);
+        const rlimit limit = {heldKilobytes * 1024 + extra, heldKilobytes * 1024 + extra};
+        ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
+    }
+
+    std::string Title() {
+        const CommandResult name = RunCommand({"xdotool", "getwindowname", window});
+        return name.out.substr(0, name.out.find('\n'));
+    }
 
     void Run(std::vector<std::string> xdotool) {
         xdotool.insert(xdotool.begin(), "xdotool");
@@ -269,12 +302,7 @@ TEST_F(RealWindow, AWindowResizedBeyondWhatOpenGLServesIsSizedBack) {
 }
 
 TEST_F(RealWindow, PlotKeyWritesTheSameFileWhateverTheView) {
-    auto exports = [this] {
-        const std::string text = Console(), done = "Creating PLT file Kinovex.PLT - all done";
-        int count = 0;
-        for (size_t at = text.find(done); at != std::string::npos; at = text.find(done, at + 1)) count++;
-        return count;
-    };
+    auto exports = [this] { return Count(Console(), "Creating PLT file Kinovex.PLT - all done"); };
     Run({"key", "p"});
     ASSERT_TRUE(WaitUntil([&] { return exports() == 1; }));
     const std::string first = ReadWholeFile(dir.path + "/Kinovex.PLT");
@@ -386,13 +414,6 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
-
-// How often a console line has been written so far.
-int Count(const std::string &text, const std::string &line) {
-    int count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) count++;
-    return count;
-}
 
 } // namespace
 
@@ -572,4 +593,196 @@ TEST(OffscreenSize, FourThousandPixelsSquare) {
     EXPECT_EQ(width, 4000);
     EXPECT_EQ(height, 4000);
     EXPECT_GT(LitPixels(image), 3000) << "the portrait is missing";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Later runs: r, --watch, and a run in progress
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The first lines of the Lorenz points, as a point file.
+std::string LorenzPoints(int lines) {
+    std::istringstream in(ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/lorenz.txt"));
+    std::string text, line;
+    for (int i = 0; i < lines && std::getline(in, line); i++) text += line + "\n";
+    return text;
+}
+
+// Replaces the file at path as an editor that writes a new file and renames it does.
+void SaveByRename(const ScratchDir &dir, const std::string &path, const std::string &text) {
+    const std::string temporary = dir.Write(".kinovex-save.tmp", text);
+    ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
+}
+
+const char *const RunEnd = "Stretching\n"; // the last line of every run that has points to show
+
+} // namespace
+
+// The view is turned, moved, zoomed, in perspective, drawn as a line and with the legend when the file is edited
+// and r pressed; the new points and the legend's ranges then look exactly as in a fresh start on the edited file
+// after the same keys.
+TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
+    struct Case {
+        const char *what;
+        const char *file;
+        std::string before, after;
+        bool points; // a point file, given with a second argument
+    } cases[] = {
+        {"k[16]", "run.dat", SmallParameterFile(), ParameterFileWith({{"k[16]", "0.06"}}), false},
+        {"NumPoints", "run.dat", SmallParameterFile(), ParameterFileWith({{"NumPoints", "1700"}}), false},
+        {"point file", "points.txt", LorenzPoints(3000), LorenzPoints(6000), true},
+    };
+    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d", "h"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Run({"key", "Escape"});
+        ASSERT_EQ(WaitForExit(), 0);
+        const std::string file = dir.Write(c.file, c.before);
+        std::vector<std::string> arguments = {file};
+        if (c.points) arguments.push_back("x");
+        ASSERT_NO_FATAL_FAILURE(Launch(arguments));
+        Run(keys);
+        const std::string turned = NewPicture();
+        ASSERT_FALSE(turned.empty());
+
+        dir.Write(c.file, c.after);
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+        const std::string edited = NewPicture();
+        ASSERT_FALSE(edited.empty()) << "the new points are not shown";
+        EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
+
+        Run({"key", "Escape"});
+        ASSERT_EQ(WaitForExit(), 0);
+        ASSERT_NO_FATAL_FAILURE(Launch(arguments));
+        Run(keys);
+        EXPECT_EQ(NewPicture(), edited) << "a fresh start shows other pixels";
+    }
+}
+
+// A run of 1,000,000 samples takes seconds; meanwhile keys and a drag still turn the old points at once, the title
+// gives the share done, a second r starts the run over, and ending the window (Escape, closing it) ends the program
+// with 0.
+TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
+    const std::string file = dir.path + "/small.dat";
+    for (const char *ending : {"Escape", "close"}) {
+        SCOPED_TRACE(ending);
+        dir.Write("small.dat", ParameterFileWith({{"NumPoints", "1000000"}}));
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Title().rfind("Kinovex - running ", 0) == 0; })) << Title();
+        const struct {
+            const char *what;
+            std::vector<std::string> input;
+        } inputs[] = {
+            {"Up", {"key", "Up"}},
+            {"Left", {"key", "Left"}},
+            {"4", {"key", "4"}},
+            {"drag", {"mousedown", "1", "mousemove", "380", "360", "mousemove", "420", "380", "mouseup", "1"}},
+        };
+        for (const auto &[what, input] : inputs) {
+            const std::string before = picture;
+            const auto pressed = std::chrono::steady_clock::now();
+            Run(input);
+            EXPECT_TRUE(WaitUntil([&] { return Screenshot() != before; }, 0.5)) << what << " took longer than 0.5 s";
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+            RecordProperty(std::string("seconds_to_answer_") + what, std::to_string(seconds));
+            ASSERT_FALSE(NewPicture().empty());
+        }
+        Run({"mousemove", "350", "350"});
+        Run({"key", "r"});
+        EXPECT_TRUE(WaitUntil([&] { return Count(Console(), "Calculate begining range") == 3; }))
+            << "r does not start again";
+        EXPECT_EQ(Count(Console(), RunEnd), 1) << "a run ended meanwhile: nothing was tested during it";
+        EXPECT_NE(Title().rfind("Kinovex - running ", 0), std::string::npos) << Title();
+        if (std::string(ending) == "Escape")
+            Run({"key", "Escape"});
+        else
+            ASSERT_EQ(RunCommand({CLOSE_WINDOW_HELPER, window}).exitCode, 0);
+        EXPECT_EQ(WaitForExit(), 0) << Console().substr(Console().rfind('\n', Console().size() - 2));
+        if (std::string(ending) == "Escape") {
+            dir.Write("small.dat", SmallParameterFile());
+            ASSERT_NO_FATAL_FAILURE(Launch({file}));
+        }
+    }
+}
+
+// With --watch every save runs the file again, whether the editor writes in place or renames a new file over it;
+// several saves within 200 ms are one run.
+TEST_F(RealWindow, WatchRunsOncePerSave) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file = dir.path + "/small.dat";
+    ASSERT_NO_FATAL_FAILURE(Launch({"--watch", file}));
+    const std::string first = picture;
+
+    dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.06"}}));
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << "a save in place runs nothing";
+    const std::string inPlace = NewPicture();
+    EXPECT_FALSE(inPlace.empty());
+
+    SaveByRename(dir, file, ParameterFileWith({{"k[16]", "0.05"}}));
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; })) << "a save by rename runs nothing";
+    EXPECT_FALSE(NewPicture().empty());
+
+    // Three saves in a row, then, once their run is shown, one save that is told apart by its NumPoints.
+    dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.07"}}));
+    SaveByRename(dir, file, ParameterFileWith({{"k[16]", "0.08"}}));
+    dir.Write("small.dat", SmallParameterFile());
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 4; }));
+    EXPECT_TRUE(Shows(first)) << "the last of the saves is not the one shown";
+    dir.Write("small.dat", ParameterFileWith({{"NumPoints", "2000"}}));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string text = Console();
+        const size_t last = text.rfind("NumPoints =   2000");
+        return last != std::string::npos && text.find(RunEnd, last) != std::string::npos;
+    }));
+    EXPECT_EQ(Count(Console(), RunEnd), 5) << "the three saves ran more than once";
+    EXPECT_EQ(Count(Console(), "Calculate begining range"), 5);
+}
+
+// Each bad edit gets its message; the picture stays, and so does the window, which shows a good edit afterwards.
+TEST_F(RealWindow, ABrokenEditKeepsThePictureAndSaysWhy) {
+    Run({"key", "Up", "Left"});
+    const std::string turned = NewPicture();
+    ASSERT_FALSE(turned.empty());
+    std::string cut = SmallParameterFile();
+    cut.resize(cut.find("; k[4]:"));
+    const struct {
+        const char *what;
+        std::string text; // "" removes the file
+        const char *message;
+        bool limitMemory = false; // the running program's address space is limited first
+    } cases[] = {
+        {"ends early", cut, "it ends after 8 of 30 values\n"},
+        {"unusable value", ParameterFileWith({{"Precision", "0"}}), "Precision = 0.000000E+000 is not a finite"},
+        {"failed integration", ParameterFileWith({{"c[0]", "nan"}}), "Integration failed at t = "},
+        {"no range", ParameterFileWith({{"DeltaSolve", "0"}}), "I am sorry, you have only the attracting point.\n"},
+        {"removed", "", "Error opening file '"},
+        // 2,147,483,632 bytes of points beside a limit of 512 MB more than the program holds now.
+        {"no memory", ParameterFileWith({{"NumPoints", "134217727"}}), "Unable to allocate memory\n", true},
+    };
+    const std::string file = dir.path + "/small.dat";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.limitMemory) {
+            if (!AddressLimitUsable) continue;
+            ASSERT_NO_FATAL_FAILURE(LimitAddressSpace(512ul << 20));
+        }
+        if (c.text.empty())
+            ASSERT_EQ(std::remove(file.c_str()), 0);
+        else
+            dir.Write("small.dat", c.text);
+        const int before = Count(Console(), c.message);
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), c.message) == before + 1; })) << Console();
+        EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
+        EXPECT_EQ(Screenshot(), turned);
+        EXPECT_FALSE(Ended());
+    }
+    dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.06"}}));
+    Run({"key", "r"});
+    EXPECT_FALSE(NewPicture().empty()) << "a good edit after the bad ones is not shown";
+    Run({"key", "Escape"});
+    EXPECT_EQ(WaitForExit(), 0);
 }
