@@ -28,12 +28,13 @@ struct Watch {
 };
 
 // Called every ObserveInterval steps: the time only goes forward.
-void WatchTime(void *context, const Solver &s) {
+bool WatchTime(void *context, const Solver &s) {
     Watch &watch = *static_cast<Watch *>(context);
     FUZZ_CHECK(s.Stats.Steps % ObserveInterval == 0, "observed at step %lld", s.Stats.Steps);
     FUZZ_CHECK(s.Integrator.Time >= watch.lastTime, "time went back from %.17g to %.17g", watch.lastTime,
                s.Integrator.Time);
     watch.lastTime = s.Integrator.Time;
+    return true;
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 // Fuzz target: the point-file reader followed by the range search and the normalisation.
 //
 // The input is written to a file (one path per process, rewritten each run) and imported with ReadPointFile. A
-// plain second reading of the same file with fscanf("%le") gives what the import must find: one point per
-// complete group of four numbers, up to the first text that is not a number, each coordinate the float of what
-// "%le" converts. Then FindRanges must report the minima and maxima of the counted records and refuse exactly the
-// sets without a coordinate range, and StretchPoints must bring finite points into the viewing cube with the colour
-// running from 0 at the first point to 1 at the last. The number reader is also tried on the input's first word
-// cut short, as it meets the end of a block of text. Each input is imported into a point set of its own, whose
-// fresh memory is not cleared (the sanitizer fills its start), so record 0 of an empty import must be set to zeros.
+// plain second reading of the same text, its comment lines emptied, with fscanf("%le") gives what the import must
+// find: one point per complete group of four numbers whose coordinates are finite as floats (the others are left
+// out), up to the first text that is not a number, each coordinate the float of what "%le" converts. Then
+// FindRanges must report the minima and maxima of the counted records and refuse exactly the sets without a
+// coordinate range, and StretchPoints must bring the points into the viewing cube with the colour running from 0
+// at the first point to 1 at the last. The number reader is also tried on the input's first word cut short, as it
+// meets the end of a block of text. Each input is imported into a point set of its own, whose fresh memory is not
+// cleared (the sanitizer fills its start), so record 0 of an empty import must be set to zeros.
 //
 // An input whose first byte is 0xFF is written after nearly a megabyte of blanks (less the next two bytes' worth,
 // modulo 8192), so that its numbers meet the end of the import's first block of text.
@@ -38,17 +39,36 @@ struct Point {
     float v[3];
 };
 
-std::vector<Point> ReadPlainly() {
+// The file's text with its comment lines (a '#' as the first character that is not a blank) emptied.
+std::string WithoutComments(const std::string &text) {
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        size_t first = start;
+        while (first < end && IsScanSpace(text[first])) first++;
+        if (first < end && text[first] == '#') kept += '\n';
+        else kept.append(text, start, end - start);
+        start = end;
+    }
+    return kept;
+}
+
+std::vector<Point> ReadPlainly(const std::string &text) {
     std::vector<Point> points;
-    FILE *file = std::fopen(InputPath, "r");
-    FUZZ_CHECK(file != nullptr, "cannot read back %s", InputPath);
+    std::string plain = WithoutComments(text);
+    FILE *file = plain.empty() ? std::fopen("/dev/null", "r") : fmemopen(plain.data(), plain.size(), "r");
+    FUZZ_CHECK(file != nullptr, "cannot read the input back");
     while (points.size() < MaxPointRecords) {
         double values[4];
         int got = 0;
         while (got < 4 && std::fscanf(file, "%le", &values[got]) == 1) got++;
         if (got < 4) break;
-        points.push_back({{static_cast<float>(values[1]), static_cast<float>(values[2]),
-                           static_cast<float>(values[3])}});
+        const Point point = {{static_cast<float>(values[1]), static_cast<float>(values[2]),
+                              static_cast<float>(values[3])}};
+        if (std::isfinite(point.v[0]) && std::isfinite(point.v[1]) && std::isfinite(point.v[2]))
+            points.push_back(point);
     }
     std::fclose(file);
     return points;
@@ -57,7 +77,7 @@ std::vector<Point> ReadPlainly() {
 bool SameFloat(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameDouble(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
-void WriteInput(const uint8_t *data, size_t size) {
+std::string WriteInput(const uint8_t *data, size_t size) {
     std::string text;
     if (size >= 3 && data[0] == 0xFF) {
         text.assign(BlockSize - (data[1] | data[2] << 8) % 8192, ' ');
@@ -69,6 +89,7 @@ void WriteInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
                    std::fclose(file) == 0,
                "cannot write %s", InputPath);
+    return text;
 }
 
 // The range search's own rule, record 0 first and strict comparisons, on the points as the file gives them.
@@ -86,9 +107,6 @@ SampleRanges ExpectedRanges(const std::vector<Point> &points) {
 }
 
 void CheckStretched(const std::vector<Point> &points, const PointSet &stretched) {
-    for (const Point &p : points)
-        for (float v : p.v)
-            if (!std::isfinite(v)) return; // inf and nan are numbers of the file; they stay what they make
     const double slack = 1e-6;
     double last = static_cast<double>(points.size() - 1);
     for (size_t i = 0; i < points.size(); i++) {
@@ -133,8 +151,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CheckCutScans(data, size);
-    WriteInput(data, size);
-    std::vector<Point> expected = ReadPlainly();
+    const std::vector<Point> expected = ReadPlainly(WriteInput(data, size));
 
     const Console console = NullConsole();
     // One set for every input, as a program that imports again keeps its memory: 16 MB obtained per input would

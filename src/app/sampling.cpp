@@ -43,6 +43,9 @@ static const double ProgressPeriod = 0.5; // seconds
 
 struct PhaseProgress {
     const Console *console;
+    SamplingWatch *watch; // may stop the run and reads its share, or nullptr
+    bool sharesPercent;   // the watch's share comes from here (the transient; the samples give it with their text)
+    bool onTerminal;      // the progress is drawn (the diagnostics reach a terminal)
     const char *phase; // what runs: "transient" or "samples"
     double from, to;   // the model times the phase runs between
     double started;    // wall clock at its start
@@ -60,8 +63,7 @@ static void FormatDuration(double seconds, char text[24]) {
 // The share of the phase done when the solver stands at time: 0 at its start, 1 at its end.
 static double PhaseShare(const PhaseProgress &p, double time) { return (time - p.from) / (p.to - p.from); }
 
-static void ShowProgress(void *context, const Solver &solver) {
-    PhaseProgress &p = *static_cast<PhaseProgress *>(context);
+static void ShowProgress(PhaseProgress &p, const Solver &solver) {
     const double now = ElapsedSeconds();
     const double elapsed = now - p.started;
     if (elapsed < ProgressDelay || (p.shown && now - p.shownAt < ProgressPeriod)) return;
@@ -75,12 +77,30 @@ static void ShowProgress(void *context, const Solver &solver) {
     p.shownAt = now;
 }
 
-// Starts watching a phase that runs the solver from its time over span; only when the diagnostics reach a
-// terminal.
-static void StartProgress(PhaseProgress &progress, Solver &solver, const char *phase, double span,
+// The integrator's look at a phase every few milliseconds: the progress on a terminal, the watch's share of the
+// run, and whether the watch wants the run to end, so that a long transient stops too.
+static bool ObservePhase(void *context, const Solver &solver) {
+    PhaseProgress &p = *static_cast<PhaseProgress *>(context);
+    if (p.onTerminal) ShowProgress(p, solver);
+    if (p.watch == nullptr) return true;
+    if (p.sharesPercent) {
+        const double percent = PercentReached(solver.Integrator.Time, static_cast<int>(solver.Control.RunEnd));
+        p.watch->percent.store(static_cast<int>(percent), std::memory_order_relaxed);
+    }
+    return !p.watch->stop.load(std::memory_order_relaxed);
+}
+
+enum class Phase { Transient, Samples };
+
+// Starts watching a phase that runs the solver from its time over span: when the diagnostics reach a terminal
+// or another thread watches the run.
+static void StartProgress(PhaseProgress &progress, Solver &solver, Phase phase, double span, SamplingWatch *watch,
                           const Console &console) {
-    progress = {&console, phase, solver.Integrator.Time, solver.Integrator.Time + span, ElapsedSeconds(), 0, false};
-    solver.Control.observe = console.err.terminal ? ShowProgress : nullptr;
+    const bool transient = phase == Phase::Transient;
+    const double from = solver.Integrator.Time;
+    const char *name = transient ? "transient" : "samples";
+    progress = {&console, watch, transient, console.err.terminal, name, from, from + span, ElapsedSeconds(), 0, false};
+    solver.Control.observe = progress.onTerminal || watch != nullptr ? ObservePhase : nullptr;
     solver.Control.context = &progress;
 }
 
@@ -107,11 +127,21 @@ static const char *FailureReason(IntegratorStatus status) {
     }
 }
 
-// Advances the state by interval. When the integrator gives up, erases the progress text, ends the console line
-// in progress and writes one line that says where and why; returns false then.
-static bool AdvanceOrReport(Solver &solver, double interval, PhaseProgress &progress, const Console &console) {
+// The watch stopped the run: the progress text is erased and the console line in progress ended, nothing more.
+static SamplingOutcome Stop(PhaseProgress &progress, Solver &solver, const Console &console) {
+    EndProgress(progress, solver);
+    Write(console, "\n");
+    Flush(console);
+    return SamplingOutcome::Stopped;
+}
+
+// Advances the state by interval: Done, or Stopped by the watch, or IntegrationFailed when the integrator gives
+// up, after the progress text is erased, the console line in progress ended and one line says where and why.
+static SamplingOutcome AdvanceOrReport(Solver &solver, double interval, PhaseProgress &progress,
+                                       const Console &console) {
     const IntegratorStatus status = AdvanceBy(solver, interval);
-    if (status == IntegratorStatus::Ok) return true;
+    if (status == IntegratorStatus::Ok) return SamplingOutcome::Done;
+    if (status == IntegratorStatus::Stopped) return Stop(progress, solver, console);
     EndProgress(progress, solver);
     Write(console, "\n");
     const ENumber time = FormatE(solver.Integrator.Time);
@@ -121,7 +151,7 @@ static bool AdvanceOrReport(Solver &solver, double interval, PhaseProgress &prog
     else
         Print(console, "Integration failed at t = %s: %s\n", time.text, FailureReason(status));
     Flush(console);
-    return false;
+    return SamplingOutcome::IntegrationFailed;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -160,8 +190,9 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     Flush(console);
     double transientStart = ElapsedSeconds();
     PhaseProgress progress;
-    StartProgress(progress, solver, "transient", parameters.BegRange, console);
-    if (!AdvanceOrReport(solver, parameters.BegRange, progress, console)) return SamplingOutcome::IntegrationFailed;
+    StartProgress(progress, solver, Phase::Transient, parameters.BegRange, watch, console);
+    const SamplingOutcome transient = AdvanceOrReport(solver, parameters.BegRange, progress, console);
+    if (transient != SamplingOutcome::Done) return transient;
     EndProgress(progress, solver);
     double transientEnd = ElapsedSeconds();
 
@@ -178,14 +209,10 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     Print(console, "Calculate until %d \n", sampleTarget);
 
     double samplingStart = ElapsedSeconds();
-    StartProgress(progress, solver, "samples", parameters.DeltaSolve * numPoints, console);
+    StartProgress(progress, solver, Phase::Samples, parameters.DeltaSolve * numPoints, watch, console);
     PointRecord *records = points.PointBuffer.get();
     for (int i = 0; i < numPoints; i++) {
-        if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) {
-            Write(console, "\n"); // ends the progress line
-            Flush(console);
-            return SamplingOutcome::Stopped;
-        }
+        if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) return Stop(progress, solver, console);
         StoreSample(solver.State, records[i]);
         if (trajectory != nullptr && i < numPoints - 1)
             WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);
@@ -195,8 +222,8 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
             Flush(console);
             if (watch != nullptr) watch->percent.store(static_cast<int>(percent), std::memory_order_relaxed);
         }
-        if (!AdvanceOrReport(solver, parameters.DeltaSolve, progress, console))
-            return SamplingOutcome::IntegrationFailed;
+        const SamplingOutcome advanced = AdvanceOrReport(solver, parameters.DeltaSolve, progress, console);
+        if (advanced != SamplingOutcome::Done) return advanced;
     }
     EndProgress(progress, solver);
     double samplingEnd = ElapsedSeconds();

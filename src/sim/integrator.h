@@ -35,8 +35,10 @@ struct AdvanceControl {
     long long StepBudget; // AdvanceBy stops with BudgetSpent once Stats.Steps reaches this; 0: no limit
     double RunEnd;        // the time the whole run is to reach (across several AdvanceBy calls); 0: the target
                           // of the current AdvanceBy. The progress check measures the time still to go to it.
-    void (*observe)(void *context, const Solver &s); // called every ObserveInterval accepted steps, or nullptr
-    void *context;                                   // given to observe
+    // Called every ObserveInterval accepted steps, or nullptr; false ends AdvanceBy with Stopped (another thread
+    // wants the run to end: a long interval need not run out first).
+    bool (*observe)(void *context, const Solver &s);
+    void *context; // given to observe
     int GuardSteps; // steps the progress check gives a run before it judges it (the run of steps at the floor
                     // and the window of its pace); 0: 200000. The fuzz target judges sooner, to run faster.
 };
@@ -83,6 +85,7 @@ enum class [[nodiscard]] IntegratorStatus {
                   // met the tolerance there, or a pace at which the time still to go would take more than 1e13
                   // steps (months)
     BudgetSpent,  // AdvanceBy stopped at Control.StepBudget; the state is that of the last accepted step
+    Stopped,      // Control.observe asked AdvanceBy to stop; the state is that of the last accepted step
 };
 
 // One accepted step from Integrator.Time (rejected attempts happen inside).
@@ -90,6 +93,6 @@ IntegratorStatus IntegratorStep(Solver &s);
 // Forward-difference Jacobian at the state, using Integrator.Rates as f(y).
 void ComputeJacobian(Solver &s);
 // Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
-// step that fails, or at the step budget, and returns its status. An interval that is not a number ends after one step of MinStep (no
+// step that fails, at the step budget or when the observer asks, and returns its status. An interval that is not a number ends after one step of MinStep (no
 // distance to such a target exceeds the end tolerance); an infinite one, like any very long one, runs on.
 IntegratorStatus AdvanceBy(Solver &s, double interval);

@@ -308,14 +308,20 @@ TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
     EXPECT_EQ(static_cast<int>(std::atof(captured.out.c_str() + last + 1)), watch.percent.load());
     EXPECT_EQ(captured.out.find("Calculation complete"), std::string::npos);
 
-    // Asked to stop before it starts, the run still has its transient, and takes no sample.
+    // Asked to stop before it starts, the run ends at its first look during the transient, however long that
+    // would be (here about a day), with the transient's line ended and nothing after it.
+    RunParameters longTransient = parameters;
+    longTransient.BegRange = 2e9;
+    longTransient.NumPoints = 1;
     Solver again;
-    StartSimulation(again, parameters);
+    StartSimulation(again, longTransient);
     CapturedConsole before;
     SamplingWatch stopped;
     stopped.stop.store(true);
-    EXPECT_EQ(RunSampling(parameters, again, points, before.console(), nullptr, &stopped), SamplingOutcome::Stopped);
-    EXPECT_NE(before.out.find("Calculate until 101050 \n\n"), std::string::npos) << before.out;
+    EXPECT_EQ(RunSampling(longTransient, again, points, before.console(), nullptr, &stopped),
+              SamplingOutcome::Stopped);
+    EXPECT_EQ(before.out, "Calculate begining range: 2000000000.00\n");
+    EXPECT_EQ(again.Stats.Steps, ObserveInterval);
     EXPECT_EQ(stopped.percent.load(), 0);
 }
 

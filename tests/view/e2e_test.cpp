@@ -444,7 +444,9 @@ TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
     Run({"key", "h"});
     EXPECT_TRUE(Shows(start));
-    EXPECT_NE(Console().find("h shows or hides the legend, i writes the image Kinovex.png\n"), std::string::npos);
+    EXPECT_NE(Console().find("h shows or hides the legend, i writes the image Kinovex.png, r runs the input file "
+                             "again\n"),
+              std::string::npos);
 }
 
 // "i" writes the window's pixels as they are, the legend included, to Kinovex.png in the current folder; an
