@@ -7,8 +7,8 @@
 // FindRanges must report the minima and maxima of the counted records and refuse exactly the sets without a
 // coordinate range, and StretchPoints must bring the points into the viewing cube with the colour running from 0
 // at the first point to 1 at the last. The number reader is also tried on the input's first word cut short, as it
-// meets the end of a block of text. Each input is imported into a point set of its own, whose fresh memory is not
-// cleared (the sanitizer fills its start), so record 0 of an empty import must be set to zeros.
+// meets the end of a block of text. Every input is imported into the same point set, whose memory holds what the
+// inputs before left there, so record 0 of an empty import must be set to zeros.
 //
 // An input whose first byte is 0xFF is written after nearly a megabyte of blanks (less the next two bytes' worth,
 // modulo 8192), so that its numbers meet the end of the import's first block of text.
