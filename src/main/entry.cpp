@@ -1,24 +1,17 @@
 #include "main/entry.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
-#include "app/parameter_file.h"
-#include "app/point_file.h"
-#include "app/point_set.h"
-#include "app/ranges.h"
-#include "app/sampling.h"
-#include "app/trajectory_file.h"
+#include "main/input_phase.h"
 #include "main/options.h"
 #include "main/rerun.h"
 #include "main/run_outcome.h"
 #include "view/offscreen.h"
 #include "view/viewer.h"
 
-static const char *const DefaultParameterFile = "kinovex.dat";
 static const char *const ConsoleTitle = "Kinovex 1.60";
 
 // ------------------------------------------------------------------------------------------------------------
@@ -57,104 +50,8 @@ void PrintUsage(const Console &console) {
 }
 
 // ------------------------------------------------------------------------------------------------------------
-// The input phase of each mode: the points, or the outcome that ended the run
-// ------------------------------------------------------------------------------------------------------------
-
-// When the run is to end in a window and no X display is named, one line says so before the simulation, which may
-// take long, rather than only after it, when the window fails.
-static void WarnWithoutDisplay(const ProgramOptions &options, const Console &console) {
-    const char *display = std::getenv("DISPLAY");
-    if (options.noWindow || options.pngFile != nullptr || (display != nullptr && display[0] != '\0')) return;
-    Warn(console, "kinovex: no display: the run's results will be printed, but the window cannot open; "
-                  "--no-window runs without one\n");
-}
-
-// The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
-// may stop it.
-static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
-                         const Console &console, SamplingWatch *watch) {
-    Solver solver;
-    StartSimulation(solver, parameters);
-    switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
-    case SamplingOutcome::Done: return {RunOutcome::Shown};
-    case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
-    case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
-    case SamplingOutcome::Stopped: return {RunOutcome::Stopped};
-    }
-    return {RunOutcome::IntegrationFailed};
-}
-
-// Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
-// --save, when given, receives the trajectory, and only when the run completes.
-static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                 const Console &console, SamplingWatch *watch) {
-    FILE *file = std::fopen(name, "r");
-    if (file == nullptr) {
-        const int error = errno;
-        if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing};
-        return {RunOutcome::ParameterFileNotOpened, name, error};
-    }
-    const ParameterFile read = ReadParameterFile(file, name, console);
-    if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
-    if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
-    TrajectoryFile trajectory;
-    TrajectoryFile *saving = nullptr;
-    if (options.saveFile != nullptr) {
-        if (OpenTrajectory(trajectory, options.saveFile) != TrajectoryOutcome::Written)
-            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.error};
-        saving = &trajectory;
-    }
-    WarnWithoutDisplay(options, console);
-    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
-    if (saving == nullptr) return sampled;
-    if (sampled.outcome != RunOutcome::Shown) {
-        DiscardTrajectory(trajectory);
-        return sampled;
-    }
-    if (FinishTrajectory(trajectory) != TrajectoryOutcome::Written)
-        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.error};
-    return sampled;
-}
-
-// Point-file mode: the file of --points, or the first of two or more arguments (the rest are ignored).
-// The names of a header line, when --columns found one, go into names.
-static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
-                               const Console &console) {
-    const char *path = options.input;
-    const PointFileRead read = ReadPointFile(path, points, console, options.columns);
-    names = read.names;
-    switch (read.outcome) {
-    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Shown};
-    case PointFileOutcome::NotOpened: return {RunOutcome::PointFileNotOpened, path, read.openError};
-    case PointFileOutcome::NoMemory: return {RunOutcome::NoMemory};
-    }
-    return {RunOutcome::NoMemory};
-}
-
-// ------------------------------------------------------------------------------------------------------------
 // The run
 // ------------------------------------------------------------------------------------------------------------
-
-const char *InputFile(const ProgramOptions &options) {
-    return options.input != nullptr ? options.input : DefaultParameterFile;
-}
-
-RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
-                         const Console &console, SamplingWatch *watch) {
-    PointColumnNames names = {};
-    const RunFailure input =
-        options.mode == InputMode::Points
-            ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
-                             watch);
-    if (input.outcome != RunOutcome::Shown) return input;
-
-    const RangeSearch search = FindRanges(points, console);
-    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
-    StretchPoints(points, search.ranges, console);
-    labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
-    return {RunOutcome::Shown};
-}
 
 // --png: the picture of the default view, drawn offscreen, in place of the window.
 static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {

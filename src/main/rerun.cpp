@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "main/entry.h"
+#include "main/input_phase.h"
 
 // ------------------------------------------------------------------------------------------------------------
 // The worker

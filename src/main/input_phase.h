@@ -1,0 +1,18 @@
+#pragma once
+// The data phases of a run, the first one and each later one in the window: the points of the input (simulated
+// from a parameter file, or read from a point file), their ranges, the points stretched into the viewing cube,
+// and what the legend names.
+#include "app/console.h"
+#include "app/point_set.h"
+#include "app/sampling.h"
+#include "main/options.h"
+#include "main/run_outcome.h"
+#include "view/legend.h"
+
+// The name of the input file options name (kinovex.dat when they name none).
+const char *InputFile(const ProgramOptions &options);
+// The data phases of a run: the points of options's input, their ranges, the points stretched into the viewing
+// cube, and what the legend names. A first run reports a missing kinovex.dat as DefaultFileMissing, a later one as
+// a file that cannot be opened. watch, when given, sees the sampling run and may stop it (RunOutcome::Stopped).
+RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
+                         const Console &console, SamplingWatch *watch);
