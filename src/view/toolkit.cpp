@@ -150,9 +150,14 @@ int XErrorCallback(Display *, XErrorEvent *) {
     return 0;
 }
 
+// Where the toolkit's own failures are told: the window's console, or the process's before there is one.
+Console FailureConsole() {
+    return Active != nullptr && Active->console != nullptr ? *Active->console : ProcessConsole();
+}
+
 // Xlib ends the process when this returns; the run's text is flushed first, then one line says why.
 int XConnectionLostCallback(Display *) {
-    const Console console = Active != nullptr && Active->console != nullptr ? *Active->console : ProcessConsole();
+    const Console console = FailureConsole();
     Flush(console);
     Warn(console, "Error: the connection to the X server is lost.\n");
     std::_Exit(2);
@@ -179,8 +184,9 @@ void InstallCallbacks() {
 // viewer that cannot go on, with freeglut's message on standard error.
 void FatalToolkitError(const char *format, va_list arguments) {
     if (Active != nullptr && Active->opening) std::longjmp(Active->openFailed, 1);
-    std::vfprintf(stderr, format, arguments);
-    std::fputc('\n', stderr);
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    Warn(FailureConsole(), "%s\n", text);
     if (Active != nullptr && Active->end) Active->end(*Active->viewer); // as for Escape: nothing runs on behind
     std::exit(2);
 }
