@@ -388,6 +388,10 @@ TEST(Options, TableOfArgumentCases) {
         {"--no-window: all the console text, exit 0, no diagnostics", {"--points", "p.txt", "--no-window"}, points,
          ThreeGroupsRun, 0},
         {"--no-window after the old form's arguments", {"p.txt", "x", "--no-window"}, points, ThreeGroupsRun, 0},
+        // The viewer's options change nothing of the console text; without a window there is nothing to watch.
+        {"--legend", {"--legend", "--no-window", "--points", "p.txt"}, points, ThreeGroupsRun, 0},
+        {"--watch without a window: the one run", {"--watch", "--no-window", "p.txt", "x"}, points, ThreeGroupsRun,
+         0},
         {"--columns reads the same points from a CSV file", {"--no-window", "--points", "p.csv", "--columns", "2,3,4"},
          {{"p.csv", "t,x,y,z\r\n0,2,10,-1\r\n1,4,20,-3\r\n2,3,30,-2\r\n"}}, ThreeGroupsRun, 0},
         {"--columns with the old form", {"p.csv", "x", "--columns=4,3,2", "--no-window"},
