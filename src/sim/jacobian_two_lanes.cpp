@@ -20,13 +20,14 @@ void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[N
 #pragma GCC unroll 4
     for (int c = 0; c < NumSpecies / 2; c++) {
         const int j = 2 * c;
-        const double d0 = increments[j], d1 = increments[j + 1];
+        const Pair d = LoadPair(&increments[j]);
+        const Pair moved = LoadPair(&y[j]) + d; // lane l: y[j+l] + increments[j+l]
         Pair perturbed[NumSpecies], p[NumSpecies];
         for (int i = 0; i < NumSpecies; i++) perturbed[i] = Pair{y[i], y[i]};
-        perturbed[j] = Pair{y[j] + d0, y[j]};
-        perturbed[j + 1] = Pair{y[j + 1], y[j + 1] + d1};
+        perturbed[j] = Pair{moved[0], y[j]};
+        perturbed[j + 1] = Pair{y[j + 1], moved[1]};
         EvalRatesPair(k, perturbed, p);
-        const Pair r = 1.0 / Pair{d0, d1};
+        const Pair r = 1.0 / d;
         for (int i = 0; i < NumSpecies; i++) StorePair(&jacobian[i][j], (p[i] - ratesAtY[i]) * r);
     }
 }
