@@ -166,6 +166,10 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("BM_SolveLUChained", BM_SolveLUChained, afterTransient);
     benchmark::RegisterBenchmark("BM_BuildAndFactorLU", BM_BuildAndFactorLU, afterTransient);
     benchmark::RegisterBenchmark("BM_ComputeJacobian", BM_ComputeJacobian, afterTransient);
+    // The SSE2 kernel that processors without AVX run, where the first step chose the AVX one.
+    Solver twoLanes = afterTransient;
+    twoLanes.Integrator.Lanes = JacobianLanes::Two;
+    benchmark::RegisterBenchmark("BM_ComputeJacobianTwoLanes", BM_ComputeJacobian, twoLanes);
     benchmark::RegisterBenchmark("BM_IntegratorStep", BM_IntegratorStep, afterTransient);
     benchmark::RegisterBenchmark("BM_AdvanceByDefaultTransient", BM_AdvanceByDefaultTransient)
         ->Unit(benchmark::kMillisecond);

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "sim/model_pair.h"
-
 // ============================================================================================================
 // Constants
 // ============================================================================================================
@@ -122,6 +120,7 @@ static IntegratorStatus StartIntegration(Solver &s) {
         return IntegratorStatus::NotFinite;
     }
     in.Started = true;
+    if (in.Lanes == JacobianLanes::ForThisCpu) in.Lanes = JacobianLanesOfThisCpu();
     EvalCounted(s, s.State.y, in.Rates);
     SetWeights(in, s.State.y);
     in.StepsSinceJacobian = 0;
@@ -323,31 +322,21 @@ IntegratorStatus IntegratorStep(Solver &s) {
     return status;
 }
 
-// The eight perturbed states go two at a time through the model, as the lanes of one evaluation: lanes 0 and 1
-// of pair c are y with y[2c] and y[2c+1] moved by their increments, and lane l of row i is df[i]/dy[2c+l], so
-// the evaluation gives two neighbouring columns of the Jacobian. The constants and the rates at y are put into
-// both lanes once, for all four evaluations.
+// Forward differences, one column per species: y[j] is moved by 1e-7 |y[j]|, at least 1e-12. The eight
+// perturbed evaluations go through the model as lanes of vectors, as many at once as the Solver's choice.
 void ComputeJacobian(Solver &s) {
     IntegratorState &in = s.Integrator;
     const double *y = s.State.y;
-    const PairConstants constants = PairConstantsOf(s.Constants);
-    Pair rates[NumSpecies];
-    for (int i = 0; i < NumSpecies; i++) rates[i] = Pair{in.Rates[i], in.Rates[i]};
-#pragma GCC unroll 4
-    for (int c = 0; c < NumSpecies / 2; c++) {
-        const int j = 2 * c;
-        double d0 = RelativeIncrement * std::fabs(y[j]);
-        if (d0 < MinIncrement) d0 = MinIncrement;
-        double d1 = RelativeIncrement * std::fabs(y[j + 1]);
-        if (d1 < MinIncrement) d1 = MinIncrement;
-        Pair perturbed[NumSpecies], p[NumSpecies];
-        for (int i = 0; i < NumSpecies; i++) perturbed[i] = Pair{y[i], y[i]};
-        perturbed[j] = Pair{y[j] + d0, y[j]};
-        perturbed[j + 1] = Pair{y[j + 1], y[j + 1] + d1};
-        EvalRatesPair(constants, perturbed, p);
-        const Pair r = 1.0 / Pair{d0, d1};
-        for (int i = 0; i < NumSpecies; i++) StorePair(&in.Jacobian[i][j], (p[i] - rates[i]) * r);
+    double increments[NumSpecies];
+    for (int j = 0; j < NumSpecies; j++) {
+        double d = RelativeIncrement * std::fabs(y[j]);
+        if (d < MinIncrement) d = MinIncrement;
+        increments[j] = d;
     }
+    if (in.Lanes == JacobianLanes::Four)
+        DifferenceJacobianFourLanes(s.Constants, y, increments, in.Rates, in.Jacobian);
+    else
+        DifferenceJacobianTwoLanes(s.Constants, y, increments, in.Rates, in.Jacobian);
     s.Stats.Funs += NumSpecies;
     s.Stats.Jacs += 1;
 }

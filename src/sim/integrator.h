@@ -2,6 +2,7 @@
 // The stiff integrator: a four-stage linearly implicit (Rosenbrock-type) method with a difference Jacobian,
 // a weighted error test and a step-size control that keeps one Jacobian and one factored matrix for as long as
 // it can. It advances a Solver's state in place.
+#include "sim/jacobian_lanes.h"
 #include "sim/lu.h"
 #include "sim/model.h"
 #include "sim/solver_stats.h"
@@ -25,6 +26,7 @@ struct IntegratorState {
     int MinStepRun;           // consecutive steps reduced to below twice MinStep, with or without error
     int WindowSteps;          // accepted steps since WindowStart ...
     double WindowStart;       // ... the time at which the current window of the progress check began
+    JacobianLanes Lanes;      // the Jacobian's kernel: set for this processor by the first step unless set before
 };
 
 struct Solver;
@@ -90,7 +92,8 @@ enum class [[nodiscard]] IntegratorStatus {
 
 // One accepted step from Integrator.Time (rejected attempts happen inside).
 IntegratorStatus IntegratorStep(Solver &s);
-// Forward-difference Jacobian at the state, using Integrator.Rates as f(y).
+// Forward-difference Jacobian at the state, using Integrator.Rates as f(y), by the kernel Integrator.Lanes names
+// (two lanes while it is still ForThisCpu).
 void ComputeJacobian(Solver &s);
 // Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
 // step that fails, at the step budget or when the observer asks, and returns its status. An interval that is not a number ends after one step of MinStep (no

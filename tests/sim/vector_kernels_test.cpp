@@ -1,8 +1,9 @@
 // The vector kernels against plain scalar computations, bit for bit. The model's pair evaluation, the difference
-// Jacobian built from it and the elimination on whole rows must give exactly the doubles that one scalar
-// operation after another gives: on random inputs (magnitudes over many decades, both signs, zeros of both signs,
-// infinities, NaN, subnormals), on matrices with zeros in many places (every case of the elimination's update:
-// both columns of a pair, one of them, neither) and on the states and matrices of a real run.
+// Jacobian in its two-lane (SSE2) and four-lane (AVX) kernels and the elimination on whole rows must give exactly
+// the doubles that one scalar operation after another gives: on random inputs (magnitudes over many decades, both
+// signs, zeros of both signs, infinities, NaN, subnormals), on matrices with zeros in many places (every case of
+// the elimination's update: both columns of a pair, one of them, neither) and on the states and matrices of a
+// real run.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -93,37 +94,79 @@ TEST(VectorKernels, PairEvaluationGivesTheScalarRatesInEachLane) {
 
 // ---- Difference Jacobian -------------------------------------------------------------------------------------
 
+// Both kernels of the Jacobian, each forced in turn; the four-lane one only where the processor has AVX.
+class JacobianKernel : public ::testing::TestWithParam<JacobianLanes> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == JacobianLanes::Four && !__builtin_cpu_supports("avx"))
+            GTEST_SKIP() << "this processor has no AVX";
+    }
+};
+
 // Column j of the forward-difference Jacobian, one scalar evaluation per column, with the integrator's
-// increment: 1e-7 |y[j]|, at least 1e-12.
-void ExpectJacobianMatchesColumnByColumn(Solver s) {
+// increment: 1e-7 |y[j]|, at least 1e-12. The kernel named by lanes computes it; the two-lane kernel on the same
+// state must give the same bits as well.
+void ExpectJacobianMatchesColumnByColumn(Solver s, JacobianLanes lanes) {
     EvalRates(s.Constants, s.State.y, s.Integrator.Rates);
+    s.Integrator.Lanes = lanes;
     const Solver before = s;
     ComputeJacobian(s);
     for (int i = 0; i < NumSpecies; i++) EXPECT_TRUE(SameDouble(s.State.y[i], before.State.y[i]));
     EXPECT_EQ(s.Stats.Funs, before.Stats.Funs + 8);
     EXPECT_EQ(s.Stats.Jacs, before.Stats.Jacs + 1);
+    Solver twoLanes = before;
+    twoLanes.Integrator.Lanes = JacobianLanes::Two;
+    ComputeJacobian(twoLanes);
     for (int j = 0; j < NumSpecies; j++) {
         double y[NumSpecies], f[NumSpecies];
         for (int i = 0; i < NumSpecies; i++) y[i] = before.State.y[i];
         const double delta = std::fmax(1e-7 * std::fabs(y[j]), 1e-12);
         y[j] = y[j] + delta;
         EvalRates(s.Constants, y, f);
-        for (int i = 0; i < NumSpecies; i++)
+        for (int i = 0; i < NumSpecies; i++) {
             EXPECT_TRUE(SameDouble(s.Integrator.Jacobian[i][j], (f[i] - before.Integrator.Rates[i]) * (1.0 / delta)))
                 << "J[" << i << "][" << j << "]";
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(s.Integrator.Jacobian[i][j]),
+                      std::bit_cast<std::uint64_t>(twoLanes.Integrator.Jacobian[i][j]))
+                << "J[" << i << "][" << j << "] against the two-lane kernel";
+        }
     }
 }
 
-TEST(VectorKernels, JacobianGivesTheScalarDifferenceQuotients) {
+TEST_P(JacobianKernel, GivesTheScalarDifferenceQuotients) {
     std::mt19937_64 random(1515);
     for (int n = 0; n < 500; n++) {
         Solver s = DefaultSolver();
         for (double &y : s.State.y) y = RandomConcentration(random);
-        ExpectJacobianMatchesColumnByColumn(s);
+        ExpectJacobianMatchesColumnByColumn(s, GetParam());
         if (HasFailure()) return;
     }
-    for (const Solver &s : StatesOfTheDefaultRun()) ExpectJacobianMatchesColumnByColumn(s);
+    for (const Solver &s : StatesOfTheDefaultRun()) ExpectJacobianMatchesColumnByColumn(s, GetParam());
 }
+
+// The default transient with the kernel forced from the start ends at the bits and counters of the run with the
+// two-lane kernel, and the first step keeps a kernel that was set before it.
+TEST_P(JacobianKernel, DefaultTransientEndsAtTheSameBits) {
+    Solver forced = DefaultSolver(), twoLanes = DefaultSolver();
+    forced.Integrator.Lanes = GetParam();
+    twoLanes.Integrator.Lanes = JacobianLanes::Two;
+    ASSERT_EQ(AdvanceBy(forced, DefaultTransient), IntegratorStatus::Ok);
+    ASSERT_EQ(AdvanceBy(twoLanes, DefaultTransient), IntegratorStatus::Ok);
+    EXPECT_EQ(forced.Integrator.Lanes, GetParam());
+    EXPECT_EQ(forced.Stats.Funs, twoLanes.Stats.Funs);
+    EXPECT_EQ(forced.Stats.Jacs, twoLanes.Stats.Jacs);
+    EXPECT_EQ(forced.Stats.Steps, twoLanes.Stats.Steps);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(forced.Integrator.Time),
+              std::bit_cast<std::uint64_t>(twoLanes.Integrator.Time));
+    for (int i = 0; i < NumSpecies; i++)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(forced.State.y[i]), std::bit_cast<std::uint64_t>(twoLanes.State.y[i]))
+            << "y[" << i << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(VectorKernels, JacobianKernel, ::testing::Values(JacobianLanes::Two, JacobianLanes::Four),
+                         [](const ::testing::TestParamInfo<JacobianLanes> &info) {
+                             return info.param == JacobianLanes::Four ? "FourLanesAvx" : "TwoLanesSse2";
+                         });
 
 // ---- Elimination and solve -----------------------------------------------------------------------------------
 
