@@ -134,7 +134,7 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
         if (reader.shiftedLine != 0 && !warned) {
             Warn(console, "kinovex: %s: line %ld is longer than 78 characters: its rest is read as the next value, "
                           "and every value after it shifts by one\n",
-                 name, reader.shiftedLine);
+                 ShowName(name).text, reader.shiftedLine);
             warned = true;
         }
         if (index == 1) ConvertInteger(line, &p.NumPoints);

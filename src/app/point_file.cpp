@@ -109,15 +109,16 @@ static void WriteReadStop(const PointFileText &t, ReadStop stop, const StopPlace
 // The diagnostics of an import, on the console's err: each at most once.
 static void WarnAboutImport(const char *path, const GroupLines &g, bool byColumns, long leftOut, long firstLeftOut,
                             int count, const Console &console) {
+    const ShownName name = ShowName(path);
     if (!byColumns && g.oddLine != 0)
         Warn(console,
              "kinovex: %s: line %ld holds %d numbers, not the four of one point (time x y z); the numbers are "
              "taken four at a time across lines: --columns X,Y,Z reads one point per line\n",
-             path, g.oddLine, g.oddCount);
+             name.text, g.oddLine, g.oddCount);
     if (leftOut != 0)
         Warn(console, "kinovex: %s: %ld %s left out, whose values are not all finite numbers; the first on line %ld\n",
-             path, leftOut, leftOut == 1 ? "point" : "points", firstLeftOut);
-    if (count == 0) Warn(console, "kinovex: no points were read from %s\n", path);
+             name.text, leftOut, leftOut == 1 ? "point" : "points", firstLeftOut);
+    if (count == 0) Warn(console, "kinovex: no points were read from %s\n", name.text);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -36,7 +36,7 @@ static void StopWorker(Rerun &rerun) {
 // The window's point source (on the event loop's thread)
 // ------------------------------------------------------------------------------------------------------------
 
-// A run in progress is asked to stop at its next sample; the new run starts when it has ended, so the event loop
+// A run in progress is asked to stop (within milliseconds); the new run starts when it has ended, so the event loop
 // never waits for a worker.
 static void RunAgain(void *context) {
     Rerun &rerun = *static_cast<Rerun *>(context);
@@ -82,7 +82,8 @@ void AttachRerun(Rerun &rerun, const ProgramOptions &options, const Console &con
     const char *file = InputFile(options);
     const WatchStart watching = StartFileWatch(rerun.watch, file);
     if (watching.outcome != WatchOutcome::Watching)
-        Warn(console, "kinovex: cannot watch '%s' for saves (#%d); r still runs it again\n", file, watching.error);
+        Warn(console, "kinovex: cannot watch '%s' for saves (#%d); r still runs it again\n", ShowName(file).text,
+             watching.error);
 }
 
 void DetachRerun(Rerun &rerun) {

@@ -60,6 +60,6 @@ int FinishReplacement(FileReplacement &r) {
 }
 
 void ReportWriteFailure(const char *name, int error, const Console &console) {
-    Print(console, "Error writing file '%s' #%d\n", name, error);
+    Print(console, "Error writing file '%s' #%d\n", ShowName(name).text, error);
     Flush(console);
 }

@@ -69,7 +69,7 @@ int WritePngImage(const char *path, int width, int height, const unsigned char *
 // ---------------------------------------------------------------------------------------------------------------
 
 int ExportImage(Viewer &viewer, const char *path) {
-    Print(viewer.console, "Creating PNG file %s\n", path);
+    Print(viewer.console, "Creating PNG file %s\n", ShowName(path).text);
     Flush(viewer.console);
     DrawPicture(viewer);
     const int width = viewer.View.windowWidth, height = viewer.View.windowHeight;
@@ -85,7 +85,7 @@ int ExportImage(Viewer &viewer, const char *path) {
         ReportWriteFailure(path, error, viewer.console);
         return error;
     }
-    Print(viewer.console, "Creating PNG file %s - all done\n", path);
+    Print(viewer.console, "Creating PNG file %s - all done\n", ShowName(path).text);
     Flush(viewer.console);
     return 0;
 }
