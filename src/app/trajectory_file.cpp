@@ -1,38 +1,38 @@
 #include "app/trajectory_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <system_error>
 
 // The names of the eight species in the order of the state vector, after the time.
 static const char Header[] = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
 
-static void KeepError(TrajectoryFile &trajectory) {
-    if (trajectory.error == 0) trajectory.error = errno != 0 ? errno : EIO;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // The writer thread
 // ---------------------------------------------------------------------------------------------------------------
 
+static void WriteText(TrajectoryFile &trajectory) {
+    WriteReplacement(trajectory.replacement, trajectory.text->bytes, static_cast<size_t>(trajectory.text->length));
+    trajectory.text->length = 0;
+}
+
 // The lines of one block. to_chars with a precision is printf's "%g" with that precision, without the cost of
 // parsing a format.
 static void WriteBlock(TrajectoryFile &trajectory, const TrajectoryBlock &block) {
-    for (int s = 0; s < block.count && trajectory.error == 0; s++) {
-        char line[(NumSpecies + 1) * 26];
+    enum { LineSize = (NumSpecies + 1) * 26 };
+    TrajectoryText &text = *trajectory.text;
+    for (int s = 0; s < block.count && trajectory.replacement.error == 0; s++) {
+        if (text.length > TrajectoryTextSize - LineSize) WriteText(trajectory);
+        char *const line = text.bytes + text.length;
         char *p = line;
         for (int i = 0; i <= NumSpecies; i++) {
             if (i > 0) *p++ = ' ';
-            p = std::to_chars(p, line + sizeof line, block.sample[s].value[i], std::chars_format::general, 17).ptr;
+            p = std::to_chars(p, line + LineSize, block.sample[s].value[i], std::chars_format::general, 17).ptr;
         }
         *p++ = '\n';
-        const size_t length = static_cast<size_t>(p - line);
-        if (std::fwrite(line, 1, length, trajectory.file) != length) KeepError(trajectory);
+        text.length += static_cast<int>(p - line);
     }
 }
 
@@ -73,48 +73,25 @@ static void StopWriter(TrajectoryFile &trajectory) {
     trajectory.writer.join();
 }
 
-// Closes the temporary file; when it is to take the file's name, its text is first on the disk, so that a crash
-// after the rename never leaves a short or empty trajectory under that name.
-static void CloseFile(TrajectoryFile &trajectory, bool durable) {
-    if (durable && trajectory.error == 0 && (std::fflush(trajectory.file) != 0 || fsync(fileno(trajectory.file)) != 0))
-        KeepError(trajectory);
-    if (std::fclose(trajectory.file) != 0) KeepError(trajectory);
-    trajectory.file = nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // The file
 // ---------------------------------------------------------------------------------------------------------------
 
 TrajectoryOutcome OpenTrajectory(TrajectoryFile &trajectory, const char *path) {
-    trajectory.path = path;
-    const int length = std::snprintf(trajectory.tempPath, sizeof trajectory.tempPath, "%s.XXXXXX", path);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof trajectory.tempPath) {
-        trajectory.error = ENAMETOOLONG;
-        return TrajectoryOutcome::Failed;
-    }
+    FileReplacement &replacement = trajectory.replacement;
     trajectory.blocks.reset(new (std::nothrow) TrajectoryBlock[2]);
-    if (trajectory.blocks == nullptr) {
-        trajectory.error = ENOMEM;
+    trajectory.text.reset(new (std::nothrow) TrajectoryText);
+    if (trajectory.blocks == nullptr || trajectory.text == nullptr) {
+        replacement.error = ENOMEM;
         return TrajectoryOutcome::Failed;
     }
-    const int fd = mkstemp(trajectory.tempPath);
-    if (fd < 0) {
-        KeepError(trajectory);
+    BeginReplacement(replacement, path);
+    if (replacement.error != 0) {
+        AbandonReplacement(replacement);
         return TrajectoryOutcome::Failed;
     }
-    // mkstemp makes the file readable by its owner alone; a saved trajectory gets the mode of any new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0 || (trajectory.file = fdopen(fd, "w")) == nullptr) {
-        KeepError(trajectory);
-        close(fd);
-        unlink(trajectory.tempPath);
-        return TrajectoryOutcome::Failed;
-    }
-    // Large writes: a run of the default model writes about 6 MB.
-    std::setvbuf(trajectory.file, nullptr, _IOFBF, 1 << 18);
-    if (std::fputs(Header, trajectory.file) == EOF) KeepError(trajectory);
+    std::memcpy(trajectory.text->bytes, Header, sizeof Header - 1);
+    trajectory.text->length = sizeof Header - 1;
     trajectory.filling = 0;
     trajectory.blocks[0].count = 0;
     // std::thread tells of a thread it cannot start (no memory for its stack, say) only by throwing; here that
@@ -122,10 +99,8 @@ TrajectoryOutcome OpenTrajectory(TrajectoryFile &trajectory, const char *path) {
     try {
         trajectory.writer = std::thread(WriteBlocks, std::ref(trajectory));
     } catch (const std::system_error &failure) {
-        trajectory.error = failure.code().value() != 0 ? failure.code().value() : EAGAIN;
-        std::fclose(trajectory.file);
-        trajectory.file = nullptr;
-        unlink(trajectory.tempPath);
+        replacement.error = failure.code().value() != 0 ? failure.code().value() : EAGAIN;
+        AbandonReplacement(replacement);
         return TrajectoryOutcome::Failed;
     }
     return TrajectoryOutcome::Written;
@@ -141,17 +116,13 @@ void WriteTrajectorySample(TrajectoryFile &trajectory, double time, const StateV
 
 TrajectoryOutcome FinishTrajectory(TrajectoryFile &trajectory) {
     StopWriter(trajectory);
-    CloseFile(trajectory, true);
-    if (trajectory.error == 0 && std::rename(trajectory.tempPath, trajectory.path) != 0) KeepError(trajectory);
-    if (trajectory.error == 0) return TrajectoryOutcome::Written;
-    unlink(trajectory.tempPath);
-    return TrajectoryOutcome::Failed;
+    WriteText(trajectory);
+    return FinishReplacement(trajectory.replacement) == 0 ? TrajectoryOutcome::Written : TrajectoryOutcome::Failed;
 }
 
 void DiscardTrajectory(TrajectoryFile &trajectory) {
-    if (trajectory.file == nullptr) return;
+    if (trajectory.replacement.file < 0) return;
     trajectory.blocks[trajectory.filling].count = 0; // not worth writing now
     StopWriter(trajectory);
-    CloseFile(trajectory, false);
-    unlink(trajectory.tempPath);
+    AbandonReplacement(trajectory.replacement);
 }

@@ -56,7 +56,7 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
     TrajectoryFile *saving = nullptr;
     if (options.saveFile != nullptr) {
         if (OpenTrajectory(trajectory, options.saveFile) != TrajectoryOutcome::Written)
-            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.error};
+            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.replacement.error};
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
@@ -67,7 +67,7 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
         return sampled;
     }
     if (FinishTrajectory(trajectory) != TrajectoryOutcome::Written)
-        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.error};
+        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.replacement.error};
     return sampled;
 }
 

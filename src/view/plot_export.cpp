@@ -6,13 +6,13 @@
 #include <memory>
 #include <new>
 
-#include "view/file_replace.h"
+#include "app/file_replace.h"
 
 // The plot is a fixed front view: the first coordinate of each record runs down the plotter's y axis, the second
 // down its x axis, so the portrait fills the square from 5000 to 15000 plotter units in both directions.
 //
 // The file is first written under a temporary name in the same directory and renamed to Kinovex.PLT only after
-// every byte has been written, flushed to the disk and the file closed (view/file_replace.h). A failed export therefore leaves any earlier Kinovex.PLT as it
+// every byte has been written, flushed to the disk and the file closed (app/file_replace.h). A failed export therefore leaves any earlier Kinovex.PLT as it
 // was and never a truncated file under that name; the viewer carries on either way.
 //
 // The largest point file gives a million lines, so the lines are formatted by hand into one fixed buffer that goes

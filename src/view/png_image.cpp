@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "view/file_replace.h"
+#include "app/file_replace.h"
 #include "view/viewer.h"
 
 // ---------------------------------------------------------------------------------------------------------------

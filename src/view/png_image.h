@@ -5,7 +5,7 @@
 struct Viewer;
 
 // Writes rgb, width x height pixels of 8-bit RGB with its rows from the bottom up (as glReadPixels gives them), to
-// path as a PNG, replacing an earlier file only once the new one is complete (view/file_replace.h). Returns 0, or
+// path as a PNG, replacing an earlier file only once the new one is complete (app/file_replace.h). Returns 0, or
 // the errno of the failure (EIO for one of libpng's own).
 [[nodiscard]] int WritePngImage(const char *path, int width, int height, const unsigned char *rgb);
 

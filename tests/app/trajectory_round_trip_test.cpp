@@ -72,7 +72,7 @@ TEST(TrajectoryRoundTrip, LeavesNothingWhenDiscarded) {
     WriteTrajectorySample(trajectory, 1.0, StateVector{});
     DiscardTrajectory(trajectory);
     EXPECT_EQ(ReadWholeFile(path), "");
-    EXPECT_EQ(ReadWholeFile(trajectory.tempPath), "");
+    EXPECT_EQ(ReadWholeFile(trajectory.replacement.temporary), "");
 }
 
 // A writer thread that cannot start (no room for its stack under an address-space limit) fails the file with its
@@ -94,7 +94,7 @@ TEST(TrajectoryRoundTrip, FailsWhenItsWriterCannotStart) {
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
         TrajectoryFile trajectory;
         if (OpenTrajectory(trajectory, path.c_str()) != TrajectoryOutcome::Failed) _exit(12);
-        _exit(trajectory.error == EAGAIN ? 0 : 13);
+        _exit(trajectory.replacement.error == EAGAIN ? 0 : 13);
     };
     if (child == 0) childWork();
     int status = 0;

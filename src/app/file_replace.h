@@ -21,6 +21,8 @@ void WriteReplacement(FileReplacement &replacement, const void *bytes, size_t co
 // Flushes the temporary file to the disk, closes it and renames it to the target; after a failure (this one or an
 // earlier one) removes it instead. Returns the first error, or 0 when the target has been replaced.
 [[nodiscard]] int FinishReplacement(FileReplacement &replacement);
+// Closes and removes the temporary file: the target stays as it was.
+void AbandonReplacement(FileReplacement &replacement);
 
 // The one console line of a file that could not be written: "Error writing file 'NAME' #ERRNO", flushed at once.
 void ReportWriteFailure(const char *name, int error, const Console &console);

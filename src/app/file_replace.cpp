@@ -1,4 +1,4 @@
-#include "view/file_replace.h"
+#include "app/file_replace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -57,6 +57,13 @@ int FinishReplacement(FileReplacement &r) {
     if (r.error == 0 && std::rename(r.temporary, r.target) != 0) r.error = errno;
     if (r.error != 0) unlink(r.temporary);
     return r.error;
+}
+
+void AbandonReplacement(FileReplacement &r) {
+    if (r.file < 0) return;
+    close(r.file);
+    r.file = -1;
+    unlink(r.temporary);
 }
 
 void ReportWriteFailure(const char *name, int error, const Console &console) {
