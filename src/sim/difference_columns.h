@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sim/model.h"
+#include "sim/rates_of.h"
 
 template <typename Vector> static constexpr int LanesOf = sizeof(Vector) / sizeof(double);
 
@@ -20,14 +21,17 @@ template <typename Vector> static Vector LoadLanes(const double *p) {
     return v;
 }
 
-// NumSpecies / Lanes evaluations of Lanes lanes: lane l of evaluation c is y with y[Lanes c + l] moved by its
-// increment, so lane l of row i is df[i]/dy[Lanes c + l], and a row of the result is Lanes neighbouring columns
-// of the Jacobian. evaluate(perturbed, p) writes the model's rates at each lane of perturbed into p; the rates at
-// y are put into every lane once, for all evaluations.
-template <typename Vector, typename Evaluate>
-static void DifferenceColumns(Evaluate evaluate, const double y[NumSpecies], const double increments[NumSpecies],
-                              const double rates[NumSpecies], double jacobian[NumSpecies][NumSpecies]) {
+// NumSpecies / Lanes evaluations of the model of Lanes lanes: lane l of evaluation c is y with y[Lanes c + l]
+// moved by its increment, so lane l of row i is df[i]/dy[Lanes c + l], and a row of the result is Lanes
+// neighbouring columns of the Jacobian. The rate constants and the rates at y are put into every lane once, for
+// all evaluations.
+template <typename Vector>
+static void DifferenceColumns(const RateConstants &constants, const double y[NumSpecies],
+                              const double increments[NumSpecies], const double rates[NumSpecies],
+                              double jacobian[NumSpecies][NumSpecies]) {
     constexpr int Lanes = LanesOf<Vector>;
+    Vector k[NumRateConstants];
+    for (int i = 0; i < NumRateConstants; i++) k[i] = Broadcast<Vector>(constants.k[i]);
     Vector unperturbed[NumSpecies], ratesAtY[NumSpecies], laneNumber;
     for (int i = 0; i < NumSpecies; i++) {
         unperturbed[i] = Broadcast<Vector>(y[i]);
@@ -46,7 +50,7 @@ static void DifferenceColumns(Evaluate evaluate, const double y[NumSpecies], con
 #pragma GCC unroll 4
         for (int l = 0; l < Lanes; l++)
             perturbed[j + l] = laneNumber == l ? Broadcast<Vector>(moved[l]) : unperturbed[j + l];
-        evaluate(perturbed, p);
+        RatesOf(k, perturbed, p);
         const Vector r = 1.0 / d;
 #pragma GCC unroll 8
         for (int i = 0; i < NumSpecies; i++) {

@@ -3,17 +3,13 @@
 // reaches code that runs on a processor without AVX.
 #include "sim/difference_columns.h"
 #include "sim/jacobian_lanes.h"
-#include "sim/rates_of.h"
 
 // Four doubles in one AVX register; each operation does, lane by lane, exactly the scalar operation.
 typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
 
-// Two evaluations of four lanes, with the rate constants put into every lane once for both.
+// Two evaluations of four lanes.
 void DifferenceJacobianFourLanes(const RateConstants &constants, const double y[NumSpecies],
                                  const double increments[NumSpecies], const double rates[NumSpecies],
                                  double jacobian[NumSpecies][NumSpecies]) {
-    Quad k[NumRateConstants];
-    for (int i = 0; i < NumRateConstants; i++) k[i] = Broadcast<Quad>(constants.k[i]);
-    DifferenceColumns<Quad>([&k](const Quad *perturbed, Quad *p) { RatesOf(k, perturbed, p); }, y, increments,
-                            rates, jacobian);
+    DifferenceColumns<Quad>(constants, y, increments, rates, jacobian);
 }

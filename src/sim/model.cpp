@@ -1,6 +1,6 @@
 #include "sim/model.h"
 
-#include "sim/model_pair.h"
+#include "sim/pair.h"
 #include "sim/rates_of.h"
 
 // The rates are stored by pairs, as the stages read them (see SolveLU).
@@ -8,14 +8,4 @@ void EvalRates(const RateConstants &constants, const double y[NumSpecies], doubl
     double rates[NumSpecies];
     RatesOf(constants.k, y, rates);
     for (int c = 0; c < NumSpecies / 2; c++) StorePair(&f[2 * c], Pair{rates[2 * c], rates[2 * c + 1]});
-}
-
-PairConstants PairConstantsOf(const RateConstants &constants) {
-    PairConstants pairs;
-    for (int i = 0; i < NumRateConstants; i++) pairs.k[i] = Pair{constants.k[i], constants.k[i]};
-    return pairs;
-}
-
-void EvalRatesPair(const PairConstants &constants, const Pair y[NumSpecies], Pair f[NumSpecies]) {
-    RatesOf(constants.k, y, f);
 }

@@ -13,6 +13,14 @@ namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 
+// The runs below must end within a second or two, where a fault would keep them going for hours; a build with
+// the address or thread sanitizer runs several times slower, and its bounds are that much wider.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const double Slowdown = 10.0;
+#else
+const double Slowdown = 1.0;
+#endif
+
 struct TimedRun {
     IntegratorStatus status;
     double seconds;
@@ -43,7 +51,7 @@ TEST_P(UnusableToleranceTable, IsRefusedBeforeAnyStep) {
     Solver s = DefaultSolver();
     s.Integrator.Tolerance = GetParam().tolerance;
     const TimedRun run = AdvanceTimed(s, DefaultTransient);
-    EXPECT_LT(run.seconds, 1.0);
+    EXPECT_LT(run.seconds, 1.0 * Slowdown);
     EXPECT_EQ(run.status, IntegratorStatus::BadTolerance);
     EXPECT_EQ(s.Stats.Funs, 0);
     EXPECT_EQ(s.Stats.Steps, 0);
@@ -88,7 +96,7 @@ TEST_P(NotFiniteTable, StopsPromptlyAndKeepsTheLastFiniteState) {
     Solver s = DefaultSolver();
     GetParam().spoil(s);
     const TimedRun run = AdvanceTimed(s, DefaultTransient);
-    EXPECT_LT(run.seconds, 1.0);
+    EXPECT_LT(run.seconds, 1.0 * Slowdown);
     ASSERT_EQ(run.status, IntegratorStatus::NotFinite);
     if (GetParam().variable >= 0) {
         EXPECT_EQ(s.Integrator.FailedVariable, GetParam().variable);
@@ -129,7 +137,7 @@ TEST_P(CollapseTable, StopsWhenTheSmallestStepCannotMeetTheTolerance) {
     Solver s = DefaultSolver();
     GetParam().spoil(s);
     const TimedRun run = AdvanceTimed(s, DefaultTransient);
-    EXPECT_LT(run.seconds, 1.0);
+    EXPECT_LT(run.seconds, 1.0 * Slowdown);
     EXPECT_EQ(run.status, IntegratorStatus::StepTooSmall);
     EXPECT_EQ(s.Integrator.ForcedSteps, 1000);
     EXPECT_LT(s.Integrator.Time, DefaultTransient);
@@ -195,7 +203,7 @@ TEST(Robustness, AStepThatStaysAtItsFloorEndsTheRun) {
         Solver s = SolverOf(FloorCrawler);
         s.Control.GuardSteps = c.guardSteps;
         const TimedRun run = AdvanceTimed(s, 1.0);
-        EXPECT_LT(run.seconds, 2.0);
+        EXPECT_LT(run.seconds, 2.0 * Slowdown);
         EXPECT_EQ(run.status, IntegratorStatus::NoProgress);
         EXPECT_EQ(s.Integrator.MinStepRun, c.floorSteps);
         EXPECT_EQ(s.Integrator.ForcedSteps, 0); // every one of them met the tolerance
@@ -216,7 +224,8 @@ TEST(Robustness, APaceThatCannotReachTheEndOfTheRunEndsIt) {
         IntegratorStatus status = IntegratorStatus::Ok;
         const auto start = std::chrono::steady_clock::now();
         while (status == IntegratorStatus::Ok) status = AdvanceBy(s, c.interval);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0) << c.name;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0 * Slowdown)
+            << c.name;
         EXPECT_EQ(status, IntegratorStatus::NoProgress) << c.name;
         EXPECT_EQ(s.Stats.Steps, 200000) << c.name; // the first window tells
         EXPECT_LT(s.Integrator.Time, 1.0) << c.name;
@@ -262,7 +271,7 @@ TEST_P(NotANumberIntervalTable, EndsAfterOneSmallestStep) {
     const double t = s.Integrator.Time;
     const long long steps = s.Stats.Steps;
     const TimedRun run = AdvanceTimed(s, NaN);
-    EXPECT_LT(run.seconds, 1.0);
+    EXPECT_LT(run.seconds, 1.0 * Slowdown);
     EXPECT_EQ(run.status, IntegratorStatus::Ok);
     EXPECT_EQ(s.Stats.Steps, steps + 1);
     EXPECT_NEAR(s.Integrator.Time, t, 1e-11);

@@ -14,7 +14,8 @@
 
 #include "sim/integrator.h"
 #include "sim/lu.h"
-#include "sim/model_pair.h"
+#include "sim/pair.h"
+#include "sim/rates_of.h"
 #include "support/default_model.h"
 
 namespace {
@@ -63,7 +64,9 @@ void ExpectPairMatchesScalar(const RateConstants &constants, const double y0[Num
                              const double y1[NumSpecies]) {
     Pair y[NumSpecies], f[NumSpecies];
     for (int i = 0; i < NumSpecies; i++) y[i] = Pair{y0[i], y1[i]};
-    EvalRatesPair(PairConstantsOf(constants), y, f);
+    Pair k[NumRateConstants];
+    for (int i = 0; i < NumRateConstants; i++) k[i] = Pair{constants.k[i], constants.k[i]};
+    RatesOf(k, y, f);
     double f0[NumSpecies], f1[NumSpecies];
     EvalRates(constants, y0, f0);
     EvalRates(constants, y1, f1);
