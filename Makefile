@@ -44,40 +44,36 @@ test:
 check: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
-# (cmake/Sanitize.cmake) in $(ASAN_BUILD). A report ends its process with exit code 86, which no test expects; the
-# address and leak reports also go to files, so that one from a program a test runs, whose output the test may not
-# show, still fails the run.
+# Builds the whole suite in the folder $(1) with the CMake switch $(2) on (cmake/Sanitize.cmake) and runs it under
+# the environment $(3). A report ends its process with exit code 86, which no test expects; the reports also go to
+# files in $(1)/sanitizer-logs, so that one from a program a test runs, whose output the test may not show, is
+# shown there and still fails the run.
+define SANITIZED_SUITE
+@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -D$(2)=ON >/dev/null
+@cmake --build $(1) -j $(JOBS)
+@rm -rf $(1)/sanitizer-logs && mkdir -p $(1)/sanitizer-logs
+@cd $(1) && $(3) ctest --output-on-failure -j $(JOBS); status=$$?; \
+  if [ -n "$$(ls -A sanitizer-logs)" ]; then cat sanitizer-logs/*; echo "sanitizer reports above" >&2; status=1; fi; \
+  exit $$status
+endef
+.PHONY: test-sanitize test-thread fuzz-short
+
+# The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer in
+# $(ASAN_BUILD).
 ASAN_BUILD ?= build-asan
-SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-logs
-SANITIZER_ENV = ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(SANITIZER_LOGS)/asan \
+ASAN_ENV = ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(abspath $(ASAN_BUILD))/sanitizer-logs/asan \
   UBSAN_OPTIONS=exitcode=86:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(abspath cmake/lsan.supp):print_suppressions=0
-.PHONY: test-sanitize fuzz-short
 test-sanitize: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINOVEX_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
-	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS); status=$$?; \
-	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above" >&2; status=1; fi; \
-	  exit $$status
+	$(call SANITIZED_SUITE,$(ASAN_BUILD),KINOVEX_SANITIZE,$(ASAN_ENV))
 
-# The whole suite once more, built with ThreadSanitizer (cmake/Sanitize.cmake) in $(TSAN_BUILD): the worker of a
-# later run beside the window's event loop. As for test-sanitize, a report ends its process with code 86 and also
-# goes to a file, so one from the real program a test runs fails the run too. Mesa's software renderer draws on
-# the calling thread (LP_NUM_THREADS=0): its own drawing threads synchronise inside the uninstrumented library,
-# where the sanitizer cannot see it, and would be reported.
+# The whole suite once more, built with ThreadSanitizer in $(TSAN_BUILD): the worker of a later run beside the
+# window's event loop. Mesa's software renderer draws on the calling thread (LP_NUM_THREADS=0): its own drawing
+# threads synchronise inside the uninstrumented library, where the sanitizer cannot see it, and would be reported.
 TSAN_BUILD ?= build-tsan
-THREAD_LOGS = $(abspath $(TSAN_BUILD))/sanitizer-logs
-.PHONY: test-thread
+TSAN_ENV = LP_NUM_THREADS=0 TSAN_OPTIONS=exitcode=86:second_deadlock_stack=1:log_path=$(abspath $(TSAN_BUILD))/sanitizer-logs/tsan
 test-thread: deps
-	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINOVEX_THREAD_SANITIZE=ON >/dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS)
-	@rm -rf $(THREAD_LOGS) && mkdir -p $(THREAD_LOGS)
-	@cd $(TSAN_BUILD) && LP_NUM_THREADS=0 TSAN_OPTIONS=exitcode=86:second_deadlock_stack=1:log_path=$(THREAD_LOGS)/tsan \
-	  ctest --output-on-failure -j $(JOBS); status=$$?; \
-	  if [ -n "$$(ls -A $(THREAD_LOGS))" ]; then cat $(THREAD_LOGS)/*; echo "thread sanitizer reports above" >&2; status=1; fi; \
-	  exit $$status
+	$(call SANITIZED_SUITE,$(TSAN_BUILD),KINOVEX_THREAD_SANITIZE,$(TSAN_ENV))
 
 # A short run of every fuzz target, FUZZ_SECONDS each, built with clang++ in $(FUZZ_BUILD) (fuzz/run).
 FUZZ_BUILD ?= build-fuzz

@@ -1,6 +1,6 @@
 // What --save costs: the default run (examples/kinovex.dat: transient 1050, 30000 samples 0.1 apart) with its
 // trajectory written to a file beside the same run without it, in the same run of this program. The ratio of the
-// two times is the cost; it is meant to stay at most 1.3.
+// two times is the cost.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

@@ -143,7 +143,7 @@ void CompareStepWithItsParts(const KeepingReporter &reporter) {
     std::printf("  + %.4f ComputeJacobian x %.1f ns + %.4f factorisations x %.1f ns\n", jacs, jacobian, lum,
                 factor);
     std::printf("  (one Jacobian serves %.2f steps, one factorisation %.2f steps)\n", 1.0 / jacs, 1.0 / lum);
-    std::printf("  sum of parts %.1f ns, measured step %.1f ns, ratio %.3f (limit 1.2)\n", parts, step,
+    std::printf("  sum of parts %.1f ns, measured step %.1f ns, ratio %.3f\n", parts, step,
                 step / parts);
     const double independent = cost("BM_SolveLU");
     if (independent == 0.0) return;

@@ -18,7 +18,8 @@
 
 namespace {
 
-// Two windows of the progress check and a little more; a few tenths of a second in the instrumented build.
+// Two windows of the progress check and a little more: a few tenths of a second in the instrumented build for
+// most inputs, a few seconds for the slowest (fuzz/run allows 10).
 const int GuardSteps = 20000;
 const long long StepBudget = 45000;
 const double MaxStepsToGo = 2e13;

@@ -254,14 +254,15 @@ static void ChooseNextStepSize(IntegratorState &in, const StepWork &w) {
     in.JacobianStale = true;
 }
 
+static int GuardSteps(const AdvanceControl &control) {
+    return control.GuardSteps > 0 ? control.GuardSteps : DefaultGuardSteps;
+}
+
 // A step that passed only because it was at MinStep, while its error exceeded the limit, is forced; a run of
 // them means the tolerance cannot be met at any step size the integrator may take.
 // Every step that the reduction search took down to the floor, below twice MinStep, is counted too, forced or
 // not (the search may stop a pass above MinStep). A step fitted to the end of an interval is short only because
 // the interval ends, and it ends the interval, so it is not counted.
-static int GuardSteps(const AdvanceControl &control) {
-    return control.GuardSteps > 0 ? control.GuardSteps : DefaultGuardSteps;
-}
 
 static IntegratorStatus CountForcedStep(IntegratorState &in, const StepWork &w, const AdvanceControl &control) {
     const bool forced = in.StepSize <= MinStep && w.Rho > in.ErrorLimit;
