@@ -120,8 +120,7 @@ int DragRotate(Viewer &v, MouseEvent event) {
     return 0;
 }
 
-// The keys in their order of registration. Registered one by one rather than from a table, so the
-// bindings are code and not data: the viewer keeps no state of its own.
+// The keys in their order of registration.
 void RegisterInteraction(ToolkitState &toolkit) {
     OnKey(toolkit, KeyUp, TurnUp);
     OnKey(toolkit, KeyDown, TurnDown);

@@ -12,6 +12,6 @@ int EndDrag(Viewer &viewer, MouseEvent event);
 // portrait one degree per pixel so that its near side follows the pointer.
 int DragRotate(Viewer &viewer, MouseEvent event);
 
-// Registers the key bindings (arrows, Space, x z 1 2 3 4 v c d a w s q e p h i r), then EndDrag for left-button up
-// and DragRotate for left-button motion.
+// Registers the key bindings (the help text lists them), then EndDrag for left-button up and DragRotate for
+// left-button motion.
 void RegisterInteraction(ToolkitState &toolkit);

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "app/console.h"
@@ -78,14 +79,18 @@ void DrawPixels(const TextPixels &pixels) {
     glPopClientAttrib();
 }
 
-// Adds the pixels of text to pixels.
-void PutLabel(TextPixels &pixels, int x, int y, const char *text) {
+// Adds the pixels of text to pixels, its baseline starting at (x, y); a glyph that would reach column right or
+// beyond is left out, with the rest of the text.
+void PutLabel(TextPixels &pixels, int x, int y, const char *text, int right = INT_MAX) {
     const BitmapFont font = LabelFont();
     const float bottom = static_cast<float>(y) - font.yorig + 0.5f;
     float left = static_cast<float>(x) - font.xorig + 0.5f;
+    int pen = x;
     for (const char *c = text; *c != '\0'; c++) {
         const unsigned char *glyph = font.glyphs[static_cast<unsigned char>(*c)];
         const int width = glyph[0], rowBytes = (width + 7) / 8;
+        if (pen + width > right) break;
+        pen += width;
         for (int row = 0; row < font.height; row++)
             for (int bit = 0; bit < width; bit++)
                 if ((glyph[1 + row * rowBytes + bit / 8] & (0x80 >> (bit % 8))) && pixels.count < MaxTextPixels) {
@@ -121,7 +126,14 @@ void PutAxisLines(const ViewState &view) {
     }
 }
 
-// Each axis's name beyond the end of its line.
+// Where a label of that width starts that is to start at x but stay within the columns x0 to x1 - 1: moved in
+// from an edge it would cross, and at x0 when it is wider than that (PutLabel then cuts it at x1).
+int StartWithin(int x, int width, int x0, int x1) {
+    if (x + width > x1) x = x1 - width;
+    return x < x0 ? x0 : x;
+}
+
+// Each axis's name beyond the end of its line, within the axes' square however long it is.
 void PutAxisLabels(TextPixels &pixels, const ViewState &view, const LegendLabels &labels) {
     for (int j = 0; j < 3; j++) {
         const float *column = view.rotation + 4 * j;
@@ -134,7 +146,7 @@ void PutAxisLabels(TextPixels &pixels, const ViewState &view, const LegendLabels
             x = AxesCentre - LabelWidth(labels.axis[j]) / 2;
             y = AxesCentre - AxisLabelGap - 12;
         }
-        PutLabel(pixels, x, y, labels.axis[j]);
+        PutLabel(pixels, StartWithin(x, LabelWidth(labels.axis[j]), 0, AxesBox), y, labels.axis[j], AxesBox);
     }
 }
 
@@ -160,7 +172,9 @@ void PutColourLabels(TextPixels &pixels, const ViewState &view, const LegendLabe
     const ENumber low = FormatE(labels.colourMin, 2), high = FormatE(labels.colourMax, 2);
     PutLabel(pixels, left - 6 - LabelWidth(high.text), BarBottom + BarHeight - 8, high.text);
     PutLabel(pixels, left - 6 - LabelWidth(low.text), BarBottom, low.text);
-    PutLabel(pixels, right - LabelWidth(labels.colour), BarBottom + BarHeight + 8, labels.colour);
+    const int width = LabelWidth(labels.colour);
+    PutLabel(pixels, StartWithin(right - width, width, view.windowWidth - BarBoxWidth, view.windowWidth),
+             BarBottom + BarHeight + 8, labels.colour, view.windowWidth);
 }
 
 const char *DrawModeName(int drawMode) {
@@ -176,7 +190,7 @@ void PutStatus(TextPixels &pixels, const ViewState &view, int pointCount) {
     std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points",
                   view.perspective == 1 ? "perspective" : "orthographic", DrawModeName(view.drawMode),
                   view.pointSize, pointCount);
-    PutLabel(pixels, Margin, view.windowHeight - StatusHeight + 7, status);
+    PutLabel(pixels, Margin, view.windowHeight - StatusHeight + 7, status, StatusWidth);
 }
 
 } // namespace

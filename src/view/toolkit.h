@@ -78,7 +78,7 @@ struct ToolkitState {
     int opening;     // inside OpenWindow: a fatal toolkit error jumps back to it
     int openErrors;  // X errors while the window and its context were made
     std::jmp_buf openFailed;
-    const Console *console; // where a lost X connection is reported (nullptr: standard error)
+    const Console *console; // where its failures are told: a lost X connection, freeglut's fatal errors
 };
 
 // Creates the window and makes its context current; from then on freeglut's callbacks reach toolkit's handlers,

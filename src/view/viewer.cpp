@@ -54,8 +54,8 @@ ViewerOutcome StartViewer(Viewer &viewer) {
         OnTick(viewer.toolkit, TickMilliseconds, TakeNewPoints);
         OnEnd(viewer.toolkit, EndSource);
     }
-    Warn(viewer.console, "New keys in the window: h shows or hides the legend, i writes the image Kinovex.png, "
-                         "r runs the input file again\n");
+    Warn(viewer.console, "Keys in the window besides those above: h shows or hides the legend, i writes the image "
+                         "Kinovex.png, r runs the input file again\n");
     RunEventLoop();
     if (viewer.Source.context != nullptr) EndSource(viewer);
     return ViewerOutcome::Closed;

@@ -38,7 +38,8 @@ enum class [[nodiscard]] ViewerOutcome {
 // Opens the window and runs the event loop until the window is closed.
 ViewerOutcome StartViewer(Viewer &viewer);
 void InitLighting(const ViewState &view);
-// The toolkit's reshape handler; the keys also call it after changing the scale or the projection.
+// Sets the viewport and the projection for a window of that size: on every reshape of the window, after the keys
+// that change the scale or the projection, and for the offscreen picture.
 void ReshapeView(ViewState &view, int width, int height);
 // Draws points's counted records as view says (a drawMode beyond 2 is reset to 0); presents nothing.
 void DrawPortrait(ViewState &view, const PointSet &points);

@@ -413,12 +413,8 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
 // The legend and the images
 // ---------------------------------------------------------------------------------------------------------------
 
-namespace {
-
-} // namespace
-
 // The legend is off at the start; "h" changes pixels only in its areas, and in each of them; a second "h" gives
-// back the picture exactly. The window's opening names the new keys on the diagnostics.
+// back the picture exactly. The window's opening names the keys h, i and r on the diagnostics.
 TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     const std::string start = picture;
     Run({"key", "h"});

@@ -56,9 +56,7 @@ Frame ReadFrame() {
     frame.width = 700;
     frame.height = 700;
     frame.rgb.resize(3 * 700 * 700);
-    // Mesa's software renderer presents by copying the back buffer to the window, so the back buffer still
-    // holds the frame after the swap (its front buffer cannot be read back from the window).
-    glReadBuffer(GL_BACK);
+    glReadBuffer(GL_BACK); // where the frame was drawn
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
     return frame;

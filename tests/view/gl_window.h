@@ -1,6 +1,6 @@
 #pragma once
 // The viewer's window inside a test program: opened once on a private Xvfb, lit as StartViewer lights it, so a
-// test can call ReshapeView and DrawPortrait itself and read back the frame that DrawPortrait presented.
+// test can call ReshapeView and DrawPortrait itself and read back the frame it drew.
 #include <cstddef>
 #include <vector>
 
@@ -25,7 +25,7 @@ struct TestWindow : Viewer {
 // the test program, or nullptr when there is no display or no window.
 TestWindow *OpenTestWindow();
 
-// The frame DrawPortrait presented last, 8-bit RGB, rows bottom-up as OpenGL counts them.
+// The frame drawn last, 8-bit RGB, rows bottom-up as OpenGL counts them.
 struct Frame {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;

@@ -84,14 +84,20 @@ TEST_F(Legend, TextIsFreeglutsOwnGlyphs) {
 }
 
 // The legend changes pixels in each of its areas and none outside them, in every projection and draw mode and
-// turned; the frame without it is the same before and after (no state is left behind).
+// turned, with the species' names and with names as long as a header may give; the frame without it is the same
+// before and after (no state is left behind).
 TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
-    for (const char *keys : {"", "3", "44", "vvUU", "x3L"}) {
+    const LegendLabels species = viewer.Labels;
+    LegendLabels longNames = species;
+    for (char *name : {longNames.axis[0], longNames.axis[1], longNames.axis[2], longNames.colour})
+        std::snprintf(name, 32, "%s", "concentration_of_the_species_WW");
+    for (const char *keys : {"", "3", "44", "vvUU", "x3L", "+", "+UUL", "+x3L"}) {
         SCOPED_TRACE(keys);
+        viewer.Labels = keys[0] == '+' ? longNames : species;
         viewer.View = {};
-        for (const char *k = keys; *k != '\0'; k++)
+        for (const char *k = keys + (keys[0] == '+'); *k != '\0'; k++)
             Press(viewer, *k == 'U' ? int{KeyUp} : *k == 'L' ? int{KeyLeft} : int{*k});
         ReshapeView(viewer.View, 700, 700);
         const Frame without = Draw(0);
