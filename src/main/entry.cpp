@@ -12,7 +12,7 @@
 #include "view/offscreen.h"
 #include "view/viewer.h"
 
-static const char *const ConsoleTitle = "Kinovex 1.60";
+static const char *const ConsoleTitle = "Kinovex " KINOVEX_VERSION;
 
 // ------------------------------------------------------------------------------------------------------------
 // Banner and usage
@@ -21,7 +21,7 @@ static const char *const ConsoleTitle = "Kinovex 1.60";
 // Six lines of 78 characters: a frame of '#' around four texts of up to 73 characters.
 static void WriteBanner(const Console &console) {
     static const char *const texts[4] = {
-        "Kinovex 1.60",
+        "Kinovex " KINOVEX_VERSION,
         "Phase portraits of the Belousov-Zhabotinsky oscillating reaction",
         "Eight-variable stiff kinetics, integrated by a Rosenbrock-type method",
         "Three concentrations span the space, a fourth gives the colour",
@@ -56,7 +56,7 @@ void PrintUsage(const Console &console) {
 // --png: the picture of the default view, drawn offscreen, in place of the window.
 static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
     switch (RenderOffscreen(viewer, file, size)) {
-    case OffscreenOutcome::Written: return {RunOutcome::ImageShown};
+    case OffscreenOutcome::Written: return {RunOutcome::Shown};
     case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
     case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
     }

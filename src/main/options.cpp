@@ -57,7 +57,7 @@ static const char HelpText[] =
     "  3    the integration failed\n"
     "  255  the memory for the points cannot be had\n";
 
-static const char VersionText[] = "kinovex 1.60\n";
+static const char VersionText[] = "kinovex " KINOVEX_VERSION "\n";
 
 // ------------------------------------------------------------------------------------------------------------
 // Option values

@@ -36,8 +36,8 @@ static void StopWorker(Rerun &rerun) {
 // The window's point source (on the event loop's thread)
 // ------------------------------------------------------------------------------------------------------------
 
-// A run in progress is asked to stop (within milliseconds); the new run starts when it has ended, so the event loop
-// never waits for a worker.
+// A run in progress is asked to stop (a simulation stops within milliseconds, a point file is read to its end); the
+// new run starts when it has ended, so the event loop never waits for a worker.
 static void RunAgain(void *context) {
     Rerun &rerun = *static_cast<Rerun *>(context);
     if (rerun.worker.joinable()) {

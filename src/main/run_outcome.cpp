@@ -30,7 +30,6 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::NoMemory, -1, "Unable to allocate memory\n\n"},
     {RunOutcome::NoRange, 1, "I am sorry, you have only the attracting point.\n"},
     {RunOutcome::ViewerFailed, 2, "Error OpenGL initialization.\n"},
-    {RunOutcome::ImageShown, 0, nullptr},
     {RunOutcome::OffscreenFailed, 2, "Error OpenGL initialization: no offscreen context (EGL).\n"},
     {RunOutcome::ImageNotWritten, 2, nullptr}, // the export names the file and the error
     {RunOutcome::TrajectoryNotSaved, 2, nullptr,

@@ -3,7 +3,8 @@
 #include "app/console.h"
 
 enum class RunOutcome {
-    Shown,                  // the viewer's window was closed (Escape ends the process with 0 from inside it)
+    Shown,                  // the viewer's window was closed (Escape ends the process with 0 from inside it), or
+                            // the run ended as asked without one (--no-window, --png)
     OptionsRefused,         // a wrong option (the line on the diagnostics says which)
     DefaultFileMissing,     // no argument and no kinovex.dat here (the usage text has been written)
     ParameterFileNotOpened, // a parameter file cannot be opened
@@ -13,7 +14,6 @@ enum class RunOutcome {
     NoMemory,               // the point memory cannot be obtained
     NoRange,                // the samples do not vary
     ViewerFailed,           // the window cannot be set up
-    ImageShown,             // --png: the offscreen picture is in its file
     OffscreenFailed,        // --png: no offscreen OpenGL context
     ImageNotWritten,        // --png: the picture's file cannot be written
     TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)

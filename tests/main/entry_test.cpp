@@ -93,6 +93,16 @@ const std::string NoDisplay =
     "kinovex: no display: the run's results will be printed, but the window cannot open; --no-window runs without "
     "one\n";
 
+// A point file of three groups, and the console text of its import up to the stretching.
+const std::string ThreeGroups = "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n";
+const std::string ThreeGroupsImport = Banner + "Opening file\nReading file\n\n3 points is readout\nSearch Max&Min\n"
+                                               "Min[1]=2.000000E+000 Max[1]=4.000000E+000\n"
+                                               "Min[5]=1.000000E+001 Max[5]=3.000000E+001\n"
+                                               "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\n"
+                                               "Min[8]=0.000000E+000 Max[8]=2.000000E+000\nStretching\n";
+// The whole console text of the point-file run of ThreeGroups, up to the window.
+const std::string ThreeGroupsRun = ThreeGroupsImport + "Go to graph\n" + Usage;
+
 } // namespace
 
 TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
@@ -287,12 +297,7 @@ TEST(Entry, TurnsSamplingFailuresIntoExitCodes) {
 // --png: the console text of the run, then the offscreen picture in place of the window; no display is needed.
 // A file that cannot be written ends the run with its line and 2.
 TEST(Entry, PngOptionDrawsThePictureInPlaceOfTheWindow) {
-    const std::string points = "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n";
-    const std::string import = Banner + "Opening file\nReading file\n\n3 points is readout\nSearch Max&Min\n"
-                                        "Min[1]=2.000000E+000 Max[1]=4.000000E+000\n"
-                                        "Min[5]=1.000000E+001 Max[5]=3.000000E+001\n"
-                                        "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\n"
-                                        "Min[8]=0.000000E+000 Max[8]=2.000000E+000\nStretching\n";
+    const std::string &points = ThreeGroups, &import = ThreeGroupsImport;
     const RunCase cases[] = {
         {"the picture is written",
          {"--png", "out.png", "points.txt", "x"},
@@ -355,14 +360,6 @@ TEST(Entry, RefusesAnUnusableImageSize) {
 
 namespace {
 
-const std::string ThreeGroups = "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n";
-// The whole console text of the point-file run of ThreeGroups, up to the window.
-const std::string ThreeGroupsRun = Banner + "Opening file\nReading file\n\n3 points is readout\nSearch Max&Min\n"
-                                            "Min[1]=2.000000E+000 Max[1]=4.000000E+000\n"
-                                            "Min[5]=1.000000E+001 Max[5]=3.000000E+001\n"
-                                            "Min[6]=-3.000000E+000 Max[6]=-1.000000E+000\n"
-                                            "Min[8]=0.000000E+000 Max[8]=2.000000E+000\nStretching\nGo to graph\n" +
-                                   Usage;
 const std::string NoWindow = "Error OpenGL initialization.\n";
 const std::string TryHelp = "Try 'kinovex --help' for more information.\n";
 
