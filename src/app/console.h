@@ -29,7 +29,7 @@ void Write(const Console &console, const char *text);
 void WriteLine(const Console &console, const char *text);
 // Writes the formatted text as it is (no line end beyond the ones it holds).
 void Print(const Console &console, const char *format, ...) __attribute__((format(printf, 2, 3)));
-// Flushes standard output's sink.
+// Flushes the console's output sink.
 void Flush(const Console &console);
 // Writes the formatted text to the diagnostics and flushes them.
 void Warn(const Console &console, const char *format, ...) __attribute__((format(printf, 2, 3)));

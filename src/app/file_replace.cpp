@@ -6,15 +6,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The process's file mode mask, read without setting it: umask() alone can only tell it by changing it, which for a
+// moment would leave the files other threads create unmasked. The kernel tells it in /proc/self/status; where it
+// does not, the usual 022 is assumed.
+static mode_t ProcessUmask() {
+    mode_t mask = 022;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned value;
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        std::fclose(status);
+    }
+    return mask;
+}
+
 // Mode for the new file: that of the file it replaces, so a file the user has opened to others or closed to them
 // stays so; without one, what an ordinary create would give (mkstemp alone makes the file private to the owner).
 // Only the permission bits are kept: the set-id and sticky bits have no business on a written file.
 static mode_t CreationMode(const char *target) {
     struct stat existing;
     if (stat(target, &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~ProcessUmask();
 }
 
 void BeginReplacement(FileReplacement &r, const char *target) {

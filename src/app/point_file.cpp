@@ -161,9 +161,6 @@ PointFileRead ReadPointStream(FILE *file, const char *path, PointSet &points, co
     PointFileRead read = {PointFileOutcome::Read, 0, {}};
     if (byColumns) read.names = ReadColumnHeader(t, columns);
     PointRecord *records = points.PointBuffer.get();
-    // The range search starts from record 0 even when the file gives no point; it then finds zeros, not whatever
-    // the fresh memory holds.
-    records[0] = {};
     int count = 0;
     long leftOut = 0, firstLeftOut = 0;
     GroupLines lines = {1, 0, 0, 0};
@@ -193,6 +190,8 @@ PointFileRead ReadPointStream(FILE *file, const char *path, PointSet &points, co
             stop = StopReadFailed;
     }
     std::fclose(file);
+    // The range search starts from record 0 even when the file gives no point; it then finds zeros, not what the
+    // memory held before or a point left out.
     if (count == 0) records[0] = {};
 
     points.PointCount = count;

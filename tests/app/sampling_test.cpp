@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "support/captured_console.h"
 #include "support/data_run.h"
 #include "support/default_model.h"
+#include "support/default_run.h"
 #include "support/run_program.h"
 
 namespace {
@@ -209,9 +209,8 @@ TEST(SamplingRun, EndsWithThreeWhenTheIntegrationFails) {
 // default model each run for about a second and a half, whatever the speed of the build: a short run first
 // measures how much model time a second integrates.
 TEST(SamplingRun, ShowsProgressOfALongPhaseOnlyOnATerminal) {
-    RunParameters parameters = {4000, 1, 10.0, DefaultPrecision, {}, {}};
-    for (int i = 0; i < NumRateConstants; i++) parameters.k[i] = DefaultRates[i];
-    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = DefaultConcentrations[i];
+    RunParameters parameters = DefaultRunParameters(4000, 1);
+    parameters.DeltaSolve = 10.0;
     {
         Solver s;
         StartSimulation(s, parameters);
@@ -280,9 +279,7 @@ TEST(SamplingRun, CountersLineGivesTotalsBeyondTwoToTheThirtyFirst) {
 // A run watched from another thread, as a later run of the window is: the share it shows is the one of its last
 // progress figure, and a stop ends it at the next sample, with the progress line ended and nothing after it.
 TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
-    RunParameters parameters = {DefaultTransient, 1000000, 0.1, DefaultPrecision, {}, {}};
-    for (int i = 0; i < NumRateConstants; i++) parameters.k[i] = DefaultRates[i];
-    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = DefaultConcentrations[i];
+    RunParameters parameters = DefaultRunParameters(DefaultTransient, 1000000);
     Solver s;
     StartSimulation(s, parameters);
     PointSet points;
