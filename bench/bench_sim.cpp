@@ -9,6 +9,7 @@
 
 #include "sim/integrator.h"
 #include "sim/lu.h"
+#include "sim/lu_solve.h"
 #include "sim/model.h"
 #include "sim/solver_stats.h"
 #include "support/default_model.h"
@@ -39,16 +40,18 @@ void BM_SolveLU(benchmark::State &state, const Solver &afterTransient) {
     }
 }
 
-// Solves in a row, each waiting for the one before, as the stages of a step run them: the right-hand side is
-// the same rates every time, made to depend on the previous solution by adding it times zero (the eight
-// products and sums this adds, about 2 ns, count as part of the solve).
+// Solves in a row, each waiting for the one before, as the stages of a step run them (inline, the vector in
+// registers from one solve to the next): the right-hand side is the same rates every time, made to depend on the
+// previous solution by adding it times zero (the eight products and sums this adds, about 2 ns, count as part
+// of the solve).
 void BM_SolveLUChained(benchmark::State &state, const Solver &afterTransient) {
     Solver s = afterTransient;
     double v[NumSpecies] = {};
     for (auto _ : state) {
+#pragma GCC unroll 8
         for (int i = 0; i < NumSpecies; i++) v[i] = s.Integrator.Rates[i] + v[i] * 0.0;
-        SolveLU(s.Linear, s.Stats, v);
-        benchmark::DoNotOptimize(v);
+        SubstituteFactors(s.Linear, v);
+        benchmark::DoNotOptimize(v[0]);
     }
 }
 

@@ -15,41 +15,54 @@ template <typename Vector> static Vector Broadcast(double x) {
     return v;
 }
 
-template <typename Vector> static Vector LoadLanes(const double *p) {
-    Vector v;
-    std::memcpy(&v, p, sizeof v);
+// |v| lane by lane: the sign bit cleared, as std::fabs does.
+template <typename Vector> static Vector Magnitude(Vector v) {
+    typedef long long Bits __attribute__((vector_size(sizeof(Vector))));
+    Bits bits;
+    std::memcpy(&bits, &v, sizeof v);
+    bits &= ~(1ull << 63);
+    std::memcpy(&v, &bits, sizeof v);
     return v;
 }
 
+// y[j] is moved by RelativeIncrement |y[j]|, at least by MinIncrement.
+static constexpr double RelativeIncrement = 1e-7;
+static constexpr double MinIncrement = 1e-12;
+
 // NumSpecies / Lanes evaluations of the model of Lanes lanes: lane l of evaluation c is y with y[Lanes c + l]
 // moved by its increment, so lane l of row i is df[i]/dy[Lanes c + l], and a row of the result is Lanes
-// neighbouring columns of the Jacobian. The rate constants and the rates at y are put into every lane once, for
-// all evaluations.
+// neighbouring columns of the Jacobian. The rate constants, y, its increments and the rates at y are put into
+// every lane once, for all evaluations; the lanes of an evaluation are then picked from them by masks, so that
+// every lane keeps the bits it is given and no value reaches a lane through memory (a vector load spanning
+// doubles stored one by one just before would wait for all of them to reach the cache).
 template <typename Vector>
 static void DifferenceColumns(const RateConstants &constants, const double y[NumSpecies],
-                              const double increments[NumSpecies], const double rates[NumSpecies],
-                              double jacobian[NumSpecies][NumSpecies]) {
+                              const double rates[NumSpecies], double jacobian[NumSpecies][NumSpecies]) {
     constexpr int Lanes = LanesOf<Vector>;
     Vector k[NumRateConstants];
+#pragma GCC unroll 18
     for (int i = 0; i < NumRateConstants; i++) k[i] = Broadcast<Vector>(constants.k[i]);
-    Vector unperturbed[NumSpecies], ratesAtY[NumSpecies], laneNumber;
+    Vector unperturbed[NumSpecies], increment[NumSpecies], ratesAtY[NumSpecies], laneNumber;
+#pragma GCC unroll 8
     for (int i = 0; i < NumSpecies; i++) {
         unperturbed[i] = Broadcast<Vector>(y[i]);
+        const Vector d = RelativeIncrement * Magnitude(unperturbed[i]);
+        increment[i] = d < MinIncrement ? Broadcast<Vector>(MinIncrement) : d;
         ratesAtY[i] = Broadcast<Vector>(rates[i]);
     }
     for (int l = 0; l < Lanes; l++) laneNumber[l] = l;
 #pragma GCC unroll 4
     for (int c = 0; c < NumSpecies / Lanes; c++) {
         const int j = Lanes * c;
-        const Vector d = LoadLanes<Vector>(&increments[j]);
-        const Vector moved = LoadLanes<Vector>(&y[j]) + d; // lane l: y[j+l] + increments[j+l]
-        Vector perturbed[NumSpecies], p[NumSpecies];
+        Vector d = increment[j], perturbed[NumSpecies], p[NumSpecies];
 #pragma GCC unroll 8
         for (int i = 0; i < NumSpecies; i++) perturbed[i] = unperturbed[i];
-        // Row j + l holds the moved value in lane l alone, picked by a mask, so the other lanes keep y's bits.
+        // Row j + l holds y[j+l] + increment[j+l] in lane l alone, so the other lanes keep y's bits.
 #pragma GCC unroll 4
-        for (int l = 0; l < Lanes; l++)
-            perturbed[j + l] = laneNumber == l ? Broadcast<Vector>(moved[l]) : unperturbed[j + l];
+        for (int l = 0; l < Lanes; l++) {
+            d = laneNumber == l ? increment[j + l] : d;
+            perturbed[j + l] = laneNumber == l ? unperturbed[j + l] + increment[j + l] : unperturbed[j + l];
+        }
         RatesOf(k, perturbed, p);
         const Vector r = 1.0 / d;
 #pragma GCC unroll 8

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "sim/lu_solve.h"
+#include "sim/rates_of.h"
+
 // ============================================================================================================
 // Constants
 // ============================================================================================================
@@ -35,8 +38,6 @@ static const double SingularFactor = 0.8;  // h is shrunk by this while the iter
 static const double ChangeThreshold = 2.0; // a grown proposal is taken only from twice the step just taken
 static const int JacobianAgeLimit = 20;    // accepted steps one Jacobian may serve
 static const double FitTolerance = 1e-12;  // fitting h to the interval by more than this forces a new Jacobian
-static const double RelativeIncrement = 1e-7; // perturbation of y[j] in the difference Jacobian ...
-static const double MinIncrement = 1e-12;     // ... and its floor
 static const double EndTolerance = 1e-12;     // AdvanceBy ends when |Time - TargetTime| is at most this
 
 // Guards, so that no input can make the integration loop for ever or run on with numbers that are not finite.
@@ -82,8 +83,9 @@ static const double MaxStepsToGo = 1e13;
 // Pieces of a step
 // ============================================================================================================
 
+// The model's rates, inline, so that y and f can stay in registers.
 static void EvalCounted(Solver &s, const double y[NumSpecies], double f[NumSpecies]) {
-    EvalRates(s.Constants, y, f);
+    RatesOf(s.Constants.k, y, f);
     s.Stats.Funs += 1;
 }
 
@@ -163,32 +165,46 @@ static bool FactorIterationMatrix(Solver &s) {
     }
 }
 
+static void SolveCounted(Solver &s, double v[NumSpecies]) {
+    SubstituteFactors(s.Linear, v);
+    s.Stats.Slt += 1;
+}
+
 // Four stages, two new evaluations of f, four solves; forms the candidate Yn, the error vector E and the raw
-// error measure.
+// error measure. The stages' vectors are local, so that they stay in registers from one stage to the next.
 static void AttemptStep(Solver &s) {
     const double h = s.Integrator.StepSize;
     const double *y = s.State.y;
     StepWork &w = s.Work;
+    double k1[NumSpecies], k2[NumSpecies], k3[NumSpecies], k4[NumSpecies]; // stage vectors
+    double y2[NumSpecies], y3[NumSpecies], f2[NumSpecies], f3[NumSpecies]; // stage points and f there
 
-    for (int i = 0; i < NumSpecies; i++) w.K1[i] = s.Integrator.Rates[i];
-    SolveLU(s.Linear, s.Stats, w.K1);
+#pragma GCC unroll 8
+    for (int i = 0; i < NumSpecies; i++) k1[i] = s.Integrator.Rates[i];
+    SolveCounted(s, k1);
 
-    for (int i = 0; i < NumSpecies; i++) w.Y2[i] = w.K1[i] * (h * A21) + y[i];
-    EvalCounted(s, w.Y2, w.F2);
-    for (int i = 0; i < NumSpecies; i++) w.K2[i] = w.F2[i] + w.K1[i] * C21;
-    SolveLU(s.Linear, s.Stats, w.K2);
+#pragma GCC unroll 8
+    for (int i = 0; i < NumSpecies; i++) y2[i] = k1[i] * (h * A21) + y[i];
+    EvalCounted(s, y2, f2);
+#pragma GCC unroll 8
+    for (int i = 0; i < NumSpecies; i++) k2[i] = f2[i] + k1[i] * C21;
+    SolveCounted(s, k2);
 
-    for (int i = 0; i < NumSpecies; i++) w.Y3[i] = w.K2[i] * (A32 * h) + (w.K1[i] * (A31 * h) + y[i]);
-    EvalCounted(s, w.Y3, w.F3);
-    for (int i = 0; i < NumSpecies; i++) w.K3[i] = (w.K1[i] * C31 + w.F3[i]) + w.K2[i] * C32;
-    SolveLU(s.Linear, s.Stats, w.K3);
+#pragma GCC unroll 8
+    for (int i = 0; i < NumSpecies; i++) y3[i] = k2[i] * (A32 * h) + (k1[i] * (A31 * h) + y[i]);
+    EvalCounted(s, y3, f3);
+#pragma GCC unroll 8
+    for (int i = 0; i < NumSpecies; i++) k3[i] = (k1[i] * C31 + f3[i]) + k2[i] * C32;
+    SolveCounted(s, k3);
 
-    for (int i = 0; i < NumSpecies; i++) w.K4[i] = (w.K1[i] * C41 + w.K3[i]) + w.K2[i] * C42;
-    SolveLU(s.Linear, s.Stats, w.K4);
+#pragma GCC unroll 8
+    for (int i = 0; i < NumSpecies; i++) k4[i] = (k1[i] * C41 + k3[i]) + k2[i] * C42;
+    SolveCounted(s, k4);
 
+#pragma GCC unroll 8
     for (int i = 0; i < NumSpecies; i++) {
-        w.Yn[i] = (((w.K1[i] * (B1 * h) + y[i]) + w.K2[i] * (B2 * h)) + w.K3[i] * (B3 * h)) + w.K4[i] * (B4 * h);
-        w.E[i] = ((w.K1[i] * E1 + w.K2[i] * E2) + w.K4[i]) - w.K3[i];
+        w.Yn[i] = (((k1[i] * (B1 * h) + y[i]) + k2[i] * (B2 * h)) + k3[i] * (B3 * h)) + k4[i] * (B4 * h);
+        w.E[i] = ((k1[i] * E1 + k2[i] * E2) + k4[i]) - k3[i];
     }
     w.Rho = WeightedMax(s.Integrator, w.E) * h;
 }
@@ -203,7 +219,7 @@ static bool PassesErrorTest(Solver &s) {
         w.Epsilon = w.Rho;
         return true;
     }
-    SolveLU(s.Linear, s.Stats, w.E);
+    SolveCounted(s, w.E);
     w.Filtered = WeightedMax(in, w.E) * h;
     if (w.Filtered < in.ErrorLimit) {
         w.Epsilon = w.Filtered;
@@ -292,7 +308,7 @@ static IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl 
 // Operations
 // ============================================================================================================
 
-IntegratorStatus IntegratorStep(Solver &s) {
+[[gnu::flatten]] IntegratorStatus IntegratorStep(Solver &s) {
     IntegratorState &in = s.Integrator;
     if (!ToleranceUsable(in)) return IntegratorStatus::BadTolerance;
     if (!in.Started) {
@@ -323,21 +339,14 @@ IntegratorStatus IntegratorStep(Solver &s) {
     return status;
 }
 
-// Forward differences, one column per species: y[j] is moved by 1e-7 |y[j]|, at least 1e-12. The eight
-// perturbed evaluations go through the model as lanes of vectors, as many at once as the Solver's choice.
+// Forward differences, one column per species (see DifferenceJacobianTwoLanes). The eight perturbed evaluations
+// go through the model as lanes of vectors, as many at once as the Solver's choice.
 void ComputeJacobian(Solver &s) {
     IntegratorState &in = s.Integrator;
-    const double *y = s.State.y;
-    double increments[NumSpecies];
-    for (int j = 0; j < NumSpecies; j++) {
-        double d = RelativeIncrement * std::fabs(y[j]);
-        if (d < MinIncrement) d = MinIncrement;
-        increments[j] = d;
-    }
     if (in.Lanes == JacobianLanes::Four)
-        DifferenceJacobianFourLanes(s.Constants, y, increments, in.Rates, in.Jacobian);
+        DifferenceJacobianFourLanes(s.Constants, s.State.y, in.Rates, in.Jacobian);
     else
-        DifferenceJacobianTwoLanes(s.Constants, y, increments, in.Rates, in.Jacobian);
+        DifferenceJacobianTwoLanes(s.Constants, s.State.y, in.Rates, in.Jacobian);
     s.Stats.Funs += NumSpecies;
     s.Stats.Jacs += 1;
 }

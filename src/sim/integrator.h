@@ -48,13 +48,11 @@ struct AdvanceControl {
 // AdvanceBy calls AdvanceControl::observe whenever Stats.Steps reaches a multiple of this (every few ms).
 enum { ObserveInterval = 4096 };
 
-// Working vectors of one attempt, formed anew in every attempt.
+// What one attempt leaves for the error test and the acceptance, formed anew in every attempt (its stage vectors
+// are the attempt's own).
 struct StepWork {
-    double K1[NumSpecies], K2[NumSpecies], K3[NumSpecies], K4[NumSpecies]; // stage vectors
-    double Y2[NumSpecies], Y3[NumSpecies];                                 // stage points
-    double F2[NumSpecies], F3[NumSpecies];                                 // f(Y2), f(Y3)
-    double Yn[NumSpecies];                                                 // candidate solution
-    double E[NumSpecies];                                                  // error vector
+    double Yn[NumSpecies]; // candidate solution
+    double E[NumSpecies];  // error vector
     double Rho;      // raw error measure of the attempt
     double Epsilon;  // the measure the accepted step passed with (raw or filtered)
     double Filtered; // filtered measure of a rejected attempt

@@ -10,11 +10,10 @@ enum class JacobianLanes { ForThisCpu, Two, Four };
 
 JacobianLanes JacobianLanesOfThisCpu();
 
-// Column j of the Jacobian is (f(y + increments[j] e_j) - rates) * (1 / increments[j]), rates being f(y);
-// jacobian is row-major, jacobian[i][j] = df[i]/dy[j]. The four-lane kernel needs a processor with AVX.
-void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[NumSpecies],
-                                const double increments[NumSpecies], const double rates[NumSpecies],
+// Forward differences: column j of the Jacobian is (f(y + d e_j) - rates) * (1 / d), rates being f(y) and d the
+// increment of y[j], 1e-7 |y[j]| and at least 1e-12; jacobian is row-major, jacobian[i][j] = df[i]/dy[j]. The
+// four-lane kernel needs a processor with AVX.
+void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[NumSpecies], const double rates[NumSpecies],
                                 double jacobian[NumSpecies][NumSpecies]);
-void DifferenceJacobianFourLanes(const RateConstants &constants, const double y[NumSpecies],
-                                 const double increments[NumSpecies], const double rates[NumSpecies],
+void DifferenceJacobianFourLanes(const RateConstants &constants, const double y[NumSpecies], const double rates[NumSpecies],
                                  double jacobian[NumSpecies][NumSpecies]);

@@ -10,8 +10,7 @@ JacobianLanes JacobianLanesOfThisCpu() {
 }
 
 // Four evaluations of two lanes.
-void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[NumSpecies],
-                                const double increments[NumSpecies], const double rates[NumSpecies],
+void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[NumSpecies], const double rates[NumSpecies],
                                 double jacobian[NumSpecies][NumSpecies]) {
-    DifferenceColumns<Pair>(constants, y, increments, rates, jacobian);
+    DifferenceColumns<Pair>(constants, y, rates, jacobian);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "sim/lu_solve.h"
 #include "sim/pair.h"
 
 // The elimination works on whole rows of the row-major matrix, two columns per vector (SSE2, the baseline of
@@ -134,37 +135,18 @@ int FactorLU(LinearSystem &linear, SolverStats &stats) {
     for (int i = 0; i < NumSpecies; i++) linear.Order[i] = i;
     const int failed = EliminateStages(linear, std::make_integer_sequence<int, NumSpecies - 1>{});
     if (failed != 0) return failed;
+    bool unpermuted = true;
+    for (int i = 0; i < NumSpecies; i++) unpermuted = unpermuted && linear.Order[i] == i;
+    linear.Unpermuted = unpermuted;
     return linear.IterationMatrix[NumSpecies - 1][NumSpecies - 1] == 0.0 ? NumSpecies : 0;
 }
 
-// The right-hand side, permuted into the factors' row order, stays in registers through both substitutions; the
-// updates of every element come in the order of the stages, as the elimination made them.
 void SolveLU(const LinearSystem &linear, SolverStats &stats, double v[NumSpecies]) {
     stats.Slt += 1;
-    const double(&a)[NumSpecies][NumSpecies] = linear.IterationMatrix;
     double b[NumSpecies];
 #pragma GCC unroll 8
-    for (int i = 0; i < NumSpecies; i++) b[i] = v[linear.Order[i]];
-
-    // Forward elimination.
+    for (int i = 0; i < NumSpecies; i++) b[i] = v[i];
+    SubstituteFactors(linear, b);
 #pragma GCC unroll 8
-    for (int k = 0; k < NumSpecies - 1; k++) {
-        const double t = b[k];
-#pragma GCC unroll 8
-        for (int i = k + 1; i < NumSpecies; i++) b[i] = b[i] + a[i][k] * t;
-    }
-    // Back substitution, column by column: seven dependent divisions, each where the elimination puts it. Above
-    // the diagonal the factors hold -u, so the update b[i] + (-u) * b[k] is exactly b[i] + u * (-b[k]).
-#pragma GCC unroll 8
-    for (int k = NumSpecies - 1; k >= 1; k--) {
-        b[k] = b[k] / a[k][k];
-        const double t = b[k];
-#pragma GCC unroll 8
-        for (int i = 0; i < k; i++) b[i] = b[i] + a[i][k] * t;
-    }
-    b[0] = b[0] / a[0][0];
-    // Stored by pairs: the stages read the solution by pairs, and a pair loaded from two separate stores of one
-    // double each waits for both to reach the cache.
-#pragma GCC unroll 4
-    for (int c = 0; c < PairsPerRow; c++) StorePair(&v[2 * c], Pair{b[2 * c], b[2 * c + 1]});
+    for (int i = 0; i < NumSpecies; i++) v[i] = b[i];
 }

@@ -10,6 +10,7 @@ struct LinearSystem {
     double IterationMatrix[NumSpecies][NumSpecies];
     int PivotRows[NumSpecies]; // PivotRows[k], k = 1..7: row (1..8) swapped with row k at stage k
     int Order[NumSpecies];     // the interchanges of all stages together: factor row i came from row Order[i]
+    bool Unpermuted;           // Order is the identity (no stage interchanged rows), as it nearly always is
 };
 
 // A = I - hgamma * jacobian.
