@@ -59,8 +59,8 @@ void BM_BuildAndFactorLU(benchmark::State &state, const Solver &afterTransient) 
     Solver s = afterTransient;
     const double hgamma = s.Integrator.StepSize * 0.39735167201943117;
     for (auto _ : state) {
-        BuildIterationMatrix(s.Linear, s.Integrator.Jacobian, hgamma);
-        benchmark::DoNotOptimize(FactorLU(s.Linear, s.Stats));
+        BuildIterationMatrix(s.Linear, s.Integrator.Jacobian, hgamma, s.Integrator.Lanes);
+        benchmark::DoNotOptimize(FactorLU(s.Linear, s.Stats, s.Integrator.Lanes));
         benchmark::ClobberMemory();
     }
 }
@@ -169,9 +169,10 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("BM_SolveLUChained", BM_SolveLUChained, afterTransient);
     benchmark::RegisterBenchmark("BM_BuildAndFactorLU", BM_BuildAndFactorLU, afterTransient);
     benchmark::RegisterBenchmark("BM_ComputeJacobian", BM_ComputeJacobian, afterTransient);
-    // The SSE2 kernel that processors without AVX run, where the first step chose the AVX one.
+    // The SSE2 kernels that processors without AVX run, where the first step chose the AVX ones.
     Solver twoLanes = afterTransient;
-    twoLanes.Integrator.Lanes = JacobianLanes::Two;
+    twoLanes.Integrator.Lanes = KernelLanes::Two;
+    benchmark::RegisterBenchmark("BM_BuildAndFactorLUTwoLanes", BM_BuildAndFactorLU, twoLanes);
     benchmark::RegisterBenchmark("BM_ComputeJacobianTwoLanes", BM_ComputeJacobian, twoLanes);
     benchmark::RegisterBenchmark("BM_IntegratorStep", BM_IntegratorStep, afterTransient);
     benchmark::RegisterBenchmark("BM_AdvanceByDefaultTransient", BM_AdvanceByDefaultTransient)

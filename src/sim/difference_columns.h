@@ -6,14 +6,7 @@
 
 #include "sim/model.h"
 #include "sim/rates_of.h"
-
-template <typename Vector> static constexpr int LanesOf = sizeof(Vector) / sizeof(double);
-
-template <typename Vector> static Vector Broadcast(double x) {
-    Vector v;
-    for (int l = 0; l < LanesOf<Vector>; l++) v[l] = x;
-    return v;
-}
+#include "sim/vector_lanes.h"
 
 // |v| lane by lane: the sign bit cleared, as std::fabs does.
 template <typename Vector> static Vector Magnitude(Vector v) {
@@ -42,7 +35,7 @@ static void DifferenceColumns(const RateConstants &constants, const double y[Num
     Vector k[NumRateConstants];
 #pragma GCC unroll 18
     for (int i = 0; i < NumRateConstants; i++) k[i] = Broadcast<Vector>(constants.k[i]);
-    Vector unperturbed[NumSpecies], increment[NumSpecies], ratesAtY[NumSpecies], laneNumber;
+    Vector unperturbed[NumSpecies], increment[NumSpecies], ratesAtY[NumSpecies];
 #pragma GCC unroll 8
     for (int i = 0; i < NumSpecies; i++) {
         unperturbed[i] = Broadcast<Vector>(y[i]);
@@ -50,7 +43,7 @@ static void DifferenceColumns(const RateConstants &constants, const double y[Num
         increment[i] = d < MinIncrement ? Broadcast<Vector>(MinIncrement) : d;
         ratesAtY[i] = Broadcast<Vector>(rates[i]);
     }
-    for (int l = 0; l < Lanes; l++) laneNumber[l] = l;
+    const MaskOf<Vector> laneNumber = LaneNumbers<Vector>();
 #pragma GCC unroll 4
     for (int c = 0; c < NumSpecies / Lanes; c++) {
         const int j = Lanes * c;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+
 #include "sim/lu_solve.h"
 #include "sim/rates_of.h"
 
@@ -122,7 +123,7 @@ static IntegratorStatus StartIntegration(Solver &s) {
         return IntegratorStatus::NotFinite;
     }
     in.Started = true;
-    if (in.Lanes == JacobianLanes::ForThisCpu) in.Lanes = JacobianLanesOfThisCpu();
+    if (in.Lanes == KernelLanes::ForThisCpu) in.Lanes = KernelLanesOfThisCpu();
     EvalCounted(s, s.State.y, in.Rates);
     SetWeights(in, s.State.y);
     in.StepsSinceJacobian = 0;
@@ -153,8 +154,8 @@ static void RefreshJacobian(Solver &s) {
 static bool FactorIterationMatrix(Solver &s) {
     IntegratorState &in = s.Integrator;
     for (int shrinks = 0;; shrinks++) {
-        BuildIterationMatrix(s.Linear, in.Jacobian, in.StepSize * Gamma);
-        const int stage = FactorLU(s.Linear, s.Stats);
+        BuildIterationMatrix(s.Linear, in.Jacobian, in.StepSize * Gamma, in.Lanes);
+        const int stage = FactorLU(s.Linear, s.Stats, in.Lanes);
         in.JacobianStale = false;
         if (stage == 0) return true;
         if (shrinks == MaxSingularShrinks) {
@@ -343,7 +344,7 @@ static IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl 
 // go through the model as lanes of vectors, as many at once as the Solver's choice.
 void ComputeJacobian(Solver &s) {
     IntegratorState &in = s.Integrator;
-    if (in.Lanes == JacobianLanes::Four)
+    if (in.Lanes == KernelLanes::Four)
         DifferenceJacobianFourLanes(s.Constants, s.State.y, in.Rates, in.Jacobian);
     else
         DifferenceJacobianTwoLanes(s.Constants, s.State.y, in.Rates, in.Jacobian);

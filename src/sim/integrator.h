@@ -2,7 +2,7 @@
 // The stiff integrator: a four-stage linearly implicit (Rosenbrock-type) method with a difference Jacobian,
 // a weighted error test and a step-size control that keeps one Jacobian and one factored matrix for as long as
 // it can. It advances a Solver's state in place.
-#include "sim/jacobian_lanes.h"
+#include "sim/kernel_lanes.h"
 #include "sim/lu.h"
 #include "sim/model.h"
 #include "sim/solver_stats.h"
@@ -26,7 +26,7 @@ struct IntegratorState {
     int MinStepRun;           // consecutive steps reduced to below twice MinStep, with or without error
     int WindowSteps;          // accepted steps since WindowStart ...
     double WindowStart;       // ... the time at which the current window of the progress check began
-    JacobianLanes Lanes;      // the Jacobian's kernel: set for this processor by the first step unless set before
+    KernelLanes Lanes;        // width of the vector kernels: set for this processor by the first step unless set before
 };
 
 struct Solver;

@@ -42,12 +42,12 @@ TEST_P(IterationMatrixTable, FactorsAndSolvesAsAMultipleOfTheIdentity) {
                                                             : (i == j ? c.jacobianDiagonal : 0.0);
     LinearSystem linear = {};
     SolverStats stats = {};
-    BuildIterationMatrix(linear, jacobian, c.hgamma);
+    BuildIterationMatrix(linear, jacobian, c.hgamma, KernelLanes::Two);
     for (int i = 0; i < NumSpecies; i++)
         for (int j = 0; j < NumSpecies; j++)
             EXPECT_EQ(linear.IterationMatrix[i][j], i == j ? c.expectedDiagonal : 0.0) << i << "," << j;
 
-    ASSERT_EQ(FactorLU(linear, stats), 0);
+    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
     for (int k = 1; k <= 7; k++) EXPECT_EQ(linear.PivotRows[k], k);
     double v[NumSpecies];
     for (int i = 0; i < NumSpecies; i++) v[i] = Rhs[i];
@@ -65,13 +65,30 @@ TEST(Lu, ExchangeMatrixPivotsAndReversesTheRightHandSide) {
     LinearSystem linear = {};
     SolverStats stats = {};
     for (int i = 0; i < NumSpecies; i++) linear.IterationMatrix[i][NumSpecies - 1 - i] = 1.0;
-    ASSERT_EQ(FactorLU(linear, stats), 0);
+    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
     const int expected[8] = {0, 8, 7, 6, 5, 5, 6, 7};
     for (int k = 1; k <= 7; k++) EXPECT_EQ(linear.PivotRows[k], expected[k]) << "stage " << k;
     double v[NumSpecies];
     for (int i = 0; i < NumSpecies; i++) v[i] = Rhs[i];
     SolveLU(linear, stats, v);
     for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(v[i], Rhs[NumSpecies - 1 - i]) << "v[" << i << "]";
+}
+
+// The factors remember whether their rows were interchanged; factoring a matrix that needs no interchange after
+// one that did must solve in the rows' own order again.
+TEST(Lu, FactorsWithoutInterchangesAfterOnesWithThemSolveInOrder) {
+    LinearSystem linear = {};
+    SolverStats stats = {};
+    for (int i = 0; i < NumSpecies; i++) linear.IterationMatrix[i][NumSpecies - 1 - i] = 1.0;
+    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
+    double jacobian[NumSpecies][NumSpecies] = {};
+    for (int i = 0; i < NumSpecies; i++) jacobian[i][i] = -1.0;
+    BuildIterationMatrix(linear, jacobian, 1.0, KernelLanes::Two);
+    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
+    double v[NumSpecies];
+    for (int i = 0; i < NumSpecies; i++) v[i] = Rhs[i];
+    SolveLU(linear, stats, v);
+    for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(v[i], Rhs[i] / 2.0) << "v[" << i << "]";
 }
 
 TEST(Lu, EqualMagnitudesKeepTheTopmostRow) {
@@ -81,7 +98,7 @@ TEST(Lu, EqualMagnitudesKeepTheTopmostRow) {
         linear.IterationMatrix[i][0] = i == 0 ? 1.0 : -1.0;
         linear.IterationMatrix[i][i] = 1.0;
     }
-    ASSERT_EQ(FactorLU(linear, stats), 0);
+    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
     EXPECT_EQ(linear.PivotRows[1], 1);
 }
 
@@ -91,11 +108,11 @@ TEST(Lu, SolutionSatisfiesTheSystem) {
     Solver s = DefaultSolver();
     EvalRates(s.Constants, s.State.y, s.Integrator.Rates);
     ComputeJacobian(s);
-    BuildIterationMatrix(s.Linear, s.Integrator.Jacobian, 0.5);
+    BuildIterationMatrix(s.Linear, s.Integrator.Jacobian, 0.5, KernelLanes::Two);
     double a[NumSpecies][NumSpecies];
     for (int i = 0; i < NumSpecies; i++)
         for (int j = 0; j < NumSpecies; j++) a[i][j] = s.Linear.IterationMatrix[i][j];
-    ASSERT_EQ(FactorLU(s.Linear, s.Stats), 0);
+    ASSERT_EQ(FactorLU(s.Linear, s.Stats, KernelLanes::Two), 0);
     int interchanges = 0;
     for (int k = 1; k <= 7; k++) interchanges += s.Linear.PivotRows[k] != k;
     EXPECT_GT(interchanges, 0);
@@ -143,7 +160,7 @@ TEST_P(SingularTable, ReportsTheStageOfTheZeroPivot) {
     LinearSystem linear = {};
     SolverStats stats = {};
     GetParam().fill(linear);
-    EXPECT_EQ(FactorLU(linear, stats), GetParam().stage);
+    EXPECT_EQ(FactorLU(linear, stats, KernelLanes::Two), GetParam().stage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lu, SingularTable, ::testing::ValuesIn(SingularCases), CaseName<SingularCase>);
@@ -155,12 +172,12 @@ TEST(Lu, CountsEveryFactorisationAndSolve) {
     SolverStats stats = {};
     stats.LUm = 10;
     stats.Slt = 20;
-    BuildIterationMatrix(linear, zero, 0.0);
-    EXPECT_EQ(FactorLU(linear, stats), 0);
+    BuildIterationMatrix(linear, zero, 0.0, KernelLanes::Two);
+    EXPECT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
     SetMatrix(linear, 1.0);
-    EXPECT_EQ(FactorLU(linear, stats), 2);
-    BuildIterationMatrix(linear, zero, 0.0);
-    EXPECT_EQ(FactorLU(linear, stats), 0);
+    EXPECT_EQ(FactorLU(linear, stats, KernelLanes::Two), 2);
+    BuildIterationMatrix(linear, zero, 0.0, KernelLanes::Two);
+    EXPECT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
     double v[NumSpecies] = {};
     for (int n = 0; n < 5; n++) SolveLU(linear, stats, v);
     EXPECT_EQ(stats.LUm, 13);

@@ -95,13 +95,18 @@ TEST(VectorKernels, PairEvaluationGivesTheScalarRatesInEachLane) {
         ExpectPairMatchesScalar(states[n].Constants, states[n - 1].State.y, states[n].State.y);
 }
 
+// The name of a test case by the kernels it forces.
+std::string LanesName(const ::testing::TestParamInfo<KernelLanes> &info) {
+    return info.param == KernelLanes::Four ? "FourLanesAvx" : "TwoLanesSse2";
+}
+
 // ---- Difference Jacobian -------------------------------------------------------------------------------------
 
 // Both kernels of the Jacobian, each forced in turn; the four-lane one only where the processor has AVX.
-class JacobianKernel : public ::testing::TestWithParam<JacobianLanes> {
+class JacobianKernel : public ::testing::TestWithParam<KernelLanes> {
   protected:
     void SetUp() override {
-        if (GetParam() == JacobianLanes::Four && !__builtin_cpu_supports("avx"))
+        if (GetParam() == KernelLanes::Four && !__builtin_cpu_supports("avx"))
             GTEST_SKIP() << "this processor has no AVX";
     }
 };
@@ -109,7 +114,7 @@ class JacobianKernel : public ::testing::TestWithParam<JacobianLanes> {
 // Column j of the forward-difference Jacobian, one scalar evaluation per column, with the integrator's
 // increment: 1e-7 |y[j]|, at least 1e-12. The kernel named by lanes computes it; the two-lane kernel on the same
 // state must give the same bits as well.
-void ExpectJacobianMatchesColumnByColumn(Solver s, JacobianLanes lanes) {
+void ExpectJacobianMatchesColumnByColumn(Solver s, KernelLanes lanes) {
     EvalRates(s.Constants, s.State.y, s.Integrator.Rates);
     s.Integrator.Lanes = lanes;
     const Solver before = s;
@@ -118,7 +123,7 @@ void ExpectJacobianMatchesColumnByColumn(Solver s, JacobianLanes lanes) {
     EXPECT_EQ(s.Stats.Funs, before.Stats.Funs + 8);
     EXPECT_EQ(s.Stats.Jacs, before.Stats.Jacs + 1);
     Solver twoLanes = before;
-    twoLanes.Integrator.Lanes = JacobianLanes::Two;
+    twoLanes.Integrator.Lanes = KernelLanes::Two;
     ComputeJacobian(twoLanes);
     for (int j = 0; j < NumSpecies; j++) {
         double y[NumSpecies], f[NumSpecies];
@@ -152,7 +157,7 @@ TEST_P(JacobianKernel, GivesTheScalarDifferenceQuotients) {
 TEST_P(JacobianKernel, DefaultTransientEndsAtTheSameBits) {
     Solver forced = DefaultSolver(), twoLanes = DefaultSolver();
     forced.Integrator.Lanes = GetParam();
-    twoLanes.Integrator.Lanes = JacobianLanes::Two;
+    twoLanes.Integrator.Lanes = KernelLanes::Two;
     ASSERT_EQ(AdvanceBy(forced, DefaultTransient), IntegratorStatus::Ok);
     ASSERT_EQ(AdvanceBy(twoLanes, DefaultTransient), IntegratorStatus::Ok);
     EXPECT_EQ(forced.Integrator.Lanes, GetParam());
@@ -166,16 +171,15 @@ TEST_P(JacobianKernel, DefaultTransientEndsAtTheSameBits) {
             << "y[" << i << "]";
 }
 
-INSTANTIATE_TEST_SUITE_P(VectorKernels, JacobianKernel, ::testing::Values(JacobianLanes::Two, JacobianLanes::Four),
-                         [](const ::testing::TestParamInfo<JacobianLanes> &info) {
-                             return info.param == JacobianLanes::Four ? "FourLanesAvx" : "TwoLanesSse2";
-                         });
+INSTANTIATE_TEST_SUITE_P(VectorKernels, JacobianKernel, ::testing::Values(KernelLanes::Two, KernelLanes::Four),
+                         LanesName);
 
 // ---- Elimination and solve -----------------------------------------------------------------------------------
 
-// Elimination with partial pivoting the textbook way, one element at a time: interchanges of columns k..8 at
-// stage k, the right-hand side interchanged stage by stage, negated multipliers, the update skipped where the
-// pivot row holds zero. Returns the failed stage as FactorLU does, and the solution in b.
+// Elimination with partial pivoting the textbook way, one element at a time: whole rows interchanged at stage k,
+// negated multipliers, the update skipped where the pivot row holds zero; the solve interchanges the right-hand
+// side as the stages did, then substitutes. Returns the failed stage as FactorLU does, the factors in a and the
+// solution in b.
 int ReferenceSolve(double a[NumSpecies][NumSpecies], double b[NumSpecies]) {
     int pivots[NumSpecies];
     for (int k = 0; k < NumSpecies - 1; k++) {
@@ -183,7 +187,7 @@ int ReferenceSolve(double a[NumSpecies][NumSpecies], double b[NumSpecies]) {
         for (int i = k + 1; i < NumSpecies; i++)
             if (std::fabs(a[i][k]) > std::fabs(a[m][k])) m = i;
         pivots[k] = m;
-        for (int j = k; j < NumSpecies; j++) std::swap(a[k][j], a[m][j]);
+        for (int j = 0; j < NumSpecies; j++) std::swap(a[k][j], a[m][j]);
         if (a[k][k] == 0.0) return k + 1;
         const double r = 1.0 / a[k][k];
         for (int i = k + 1; i < NumSpecies; i++) a[i][k] = -a[i][k] * r;
@@ -192,10 +196,9 @@ int ReferenceSolve(double a[NumSpecies][NumSpecies], double b[NumSpecies]) {
                 for (int i = k + 1; i < NumSpecies; i++) a[i][j] = a[i][j] + a[i][k] * a[k][j];
     }
     if (a[NumSpecies - 1][NumSpecies - 1] == 0.0) return NumSpecies;
-    for (int k = 0; k < NumSpecies - 1; k++) {
-        std::swap(b[k], b[pivots[k]]);
+    for (int k = 0; k < NumSpecies - 1; k++) std::swap(b[k], b[pivots[k]]);
+    for (int k = 0; k < NumSpecies - 1; k++)
         for (int i = k + 1; i < NumSpecies; i++) b[i] = b[i] + a[i][k] * b[k];
-    }
     for (int k = NumSpecies - 1; k >= 0; k--) {
         b[k] = b[k] / a[k][k];
         for (int i = 0; i < k; i++) b[i] = b[i] + a[i][k] * -b[k];
@@ -203,7 +206,8 @@ int ReferenceSolve(double a[NumSpecies][NumSpecies], double b[NumSpecies]) {
     return 0;
 }
 
-void ExpectSolveMatchesReference(const double a[NumSpecies][NumSpecies], const double rhs[NumSpecies]) {
+void ExpectSolveMatchesReference(const double a[NumSpecies][NumSpecies], const double rhs[NumSpecies],
+                                 KernelLanes lanes) {
     double reference[NumSpecies][NumSpecies], x[NumSpecies];
     LinearSystem linear = {};
     SolverStats stats = {};
@@ -212,15 +216,32 @@ void ExpectSolveMatchesReference(const double a[NumSpecies][NumSpecies], const d
         x[i] = rhs[i];
     }
     const int failed = ReferenceSolve(reference, x);
-    ASSERT_EQ(FactorLU(linear, stats), failed);
+    ASSERT_EQ(FactorLU(linear, stats, lanes), failed);
     if (failed != 0) return;
+    // The factors themselves, U right of the diagonal kept negated: a zero of the other sign in them would
+    // mostly not show in a solution.
+    for (int i = 0; i < NumSpecies; i++)
+        for (int j = 0; j < NumSpecies; j++) {
+            const double expected = j > i ? -reference[i][j] : reference[i][j];
+            EXPECT_TRUE(SameDouble(linear.IterationMatrix[i][j], expected)) << "factor " << i << "," << j;
+        }
     double v[NumSpecies];
     for (int i = 0; i < NumSpecies; i++) v[i] = rhs[i];
     SolveLU(linear, stats, v);
     for (int i = 0; i < NumSpecies; i++) EXPECT_TRUE(SameDouble(v[i], x[i])) << "x[" << i << "]";
 }
 
-TEST(VectorKernels, EliminationOnWholeRowsSolvesToTheBitsOfTheTextbookElimination) {
+// Both widths of the building and factoring kernels, each forced in turn; four lanes only where the processor has
+// AVX.
+class EliminationKernel : public ::testing::TestWithParam<KernelLanes> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == KernelLanes::Four && !__builtin_cpu_supports("avx"))
+            GTEST_SKIP() << "this processor has no AVX";
+    }
+};
+
+TEST_P(EliminationKernel, SolvesToTheBitsOfTheTextbookElimination) {
     std::mt19937_64 random(151515);
     int solved = 0;
     for (int n = 0; n < 20000; n++) {
@@ -236,7 +257,7 @@ TEST(VectorKernels, EliminationOnWholeRowsSolvesToTheBitsOfTheTextbookEliminatio
                 if (n % 8 == 0 && random() % 32 == 0) x = RandomDouble(random);
             }
         for (double &x : rhs) x = random() % 8 == 0 ? -0.0 : entry(random);
-        ExpectSolveMatchesReference(a, rhs);
+        ExpectSolveMatchesReference(a, rhs, GetParam());
         if (HasFailure()) return;
         solved++;
     }
@@ -244,10 +265,13 @@ TEST(VectorKernels, EliminationOnWholeRowsSolvesToTheBitsOfTheTextbookEliminatio
     for (const Solver &s : StatesOfTheDefaultRun())
         for (const double hgamma : {1e-6, 1e-3, 0.5}) {
             LinearSystem built = {};
-            BuildIterationMatrix(built, s.Integrator.Jacobian, hgamma);
-            ExpectSolveMatchesReference(built.IterationMatrix, s.Integrator.Rates);
+            BuildIterationMatrix(built, s.Integrator.Jacobian, hgamma, GetParam());
+            ExpectSolveMatchesReference(built.IterationMatrix, s.Integrator.Rates, GetParam());
         }
     EXPECT_GT(solved, 10000);
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorKernels, EliminationKernel, ::testing::Values(KernelLanes::Two, KernelLanes::Four),
+                         LanesName);
 
 } // namespace

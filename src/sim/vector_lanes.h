@@ -1,0 +1,44 @@
+#pragma once
+// Helpers for GCC vectors of doubles of any width, shared by the kernels of both widths. They have internal
+// linkage, so each kernel's file compiles its own copy with its own instruction set.
+#include <cstring>
+
+template <typename Vector> static constexpr int LanesOf = sizeof(Vector) / sizeof(double);
+
+// The results of comparing Vectors: a lane is all ones where the comparison holds.
+template <typename Vector> using MaskOf = decltype(Vector{} != Vector{});
+
+// x in every lane.
+template <typename Vector> static Vector Broadcast(double x) {
+    Vector v;
+    for (int l = 0; l < LanesOf<Vector>; l++) v[l] = x;
+    return v;
+}
+
+// LanesOf<Vector> neighbouring doubles from p on, or to p on.
+template <typename Vector> static Vector LoadLanes(const double *p) {
+    Vector v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename Vector> static void StoreLanes(double *p, Vector v) { std::memcpy(p, &v, sizeof v); }
+
+// The lanes' numbers 0, 1, ..., to build masks of lanes known at compile time.
+template <typename Vector> static MaskOf<Vector> LaneNumbers() {
+    MaskOf<Vector> n;
+    for (int l = 0; l < LanesOf<Vector>; l++) n[l] = l;
+    return n;
+}
+
+template <typename Vector> static bool AllLanes(MaskOf<Vector> m) {
+    bool all = true;
+    for (int l = 0; l < LanesOf<Vector>; l++) all = all && m[l] != 0;
+    return all;
+}
+
+template <typename Vector> static bool AnyLane(MaskOf<Vector> m) {
+    bool any = false;
+    for (int l = 0; l < LanesOf<Vector>; l++) any = any || m[l] != 0;
+    return any;
+}
