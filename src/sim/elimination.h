@@ -125,7 +125,8 @@ template <typename Vector, int k> static bool EliminationStage(LinearSystem &lin
     return true;
 }
 
-template <typename Vector, int... k> static int EliminateStages(LinearSystem &linear, std::integer_sequence<int, k...>) {
+template <typename Vector, int... k>
+static int EliminateStages(LinearSystem &linear, std::integer_sequence<int, k...>) {
     int failed = 0;
     // Stops at the first zero pivot: its stage, counted from 1.
     (void)((EliminationStage<Vector, k>(linear) || (failed = k + 1, false)) && ...);

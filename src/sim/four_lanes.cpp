@@ -9,8 +9,8 @@
 typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
 
 // Two evaluations of four lanes.
-void DifferenceJacobianFourLanes(const RateConstants &constants, const double y[NumSpecies], const double rates[NumSpecies],
-                                 double jacobian[NumSpecies][NumSpecies]) {
+void DifferenceJacobianFourLanes(const RateConstants &constants, const double y[NumSpecies],
+                                 const double rates[NumSpecies], double jacobian[NumSpecies][NumSpecies]) {
     DifferenceColumns<Quad>(constants, y, rates, jacobian);
 }
 

@@ -26,7 +26,7 @@ struct IntegratorState {
     int MinStepRun;           // consecutive steps reduced to below twice MinStep, with or without error
     int WindowSteps;          // accepted steps since WindowStart ...
     double WindowStart;       // ... the time at which the current window of the progress check began
-    KernelLanes Lanes;        // width of the vector kernels: set for this processor by the first step unless set before
+    KernelLanes Lanes;        // width of the vector kernels: set for this processor by the first step, unless set
 };
 
 struct Solver;
@@ -94,6 +94,7 @@ IntegratorStatus IntegratorStep(Solver &s);
 // (two lanes while it is still ForThisCpu).
 void ComputeJacobian(Solver &s);
 // Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
-// step that fails, at the step budget or when the observer asks, and returns its status. An interval that is not a number ends after one step of MinStep (no
-// distance to such a target exceeds the end tolerance); an infinite one, like any very long one, runs on.
+// step that fails, at the step budget or when the observer asks, and returns its status. An interval that is not
+// a number ends after one step of MinStep (no distance to such a target exceeds the end tolerance); an infinite
+// one, like any very long one, runs on.
 IntegratorStatus AdvanceBy(Solver &s, double interval);

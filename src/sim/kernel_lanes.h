@@ -14,15 +14,15 @@ KernelLanes KernelLanesOfThisCpu();
 
 // Forward differences: column j of the Jacobian is (f(y + d e_j) - rates) * (1 / d), rates being f(y) and d the
 // increment of y[j], 1e-7 |y[j]| and at least 1e-12; jacobian is row-major, jacobian[i][j] = df[i]/dy[j].
-void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[NumSpecies], const double rates[NumSpecies],
-                                double jacobian[NumSpecies][NumSpecies]);
+void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[NumSpecies],
+                                const double rates[NumSpecies], double jacobian[NumSpecies][NumSpecies]);
 // A = I - hgamma * jacobian (see BuildIterationMatrix).
 void BuildRowsTwoLanes(LinearSystem &linear, const double jacobian[NumSpecies][NumSpecies], double hgamma);
 // The elimination of FactorLU, without its counter.
 int FactorRowsTwoLanes(LinearSystem &linear);
 
 // The same in four lanes; they need a processor with AVX.
-void DifferenceJacobianFourLanes(const RateConstants &constants, const double y[NumSpecies], const double rates[NumSpecies],
-                                 double jacobian[NumSpecies][NumSpecies]);
+void DifferenceJacobianFourLanes(const RateConstants &constants, const double y[NumSpecies],
+                                 const double rates[NumSpecies], double jacobian[NumSpecies][NumSpecies]);
 void BuildRowsFourLanes(LinearSystem &linear, const double jacobian[NumSpecies][NumSpecies], double hgamma);
 int FactorRowsFourLanes(LinearSystem &linear);

@@ -11,8 +11,8 @@ KernelLanes KernelLanesOfThisCpu() {
 }
 
 // Four evaluations of two lanes.
-void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[NumSpecies], const double rates[NumSpecies],
-                                double jacobian[NumSpecies][NumSpecies]) {
+void DifferenceJacobianTwoLanes(const RateConstants &constants, const double y[NumSpecies],
+                                const double rates[NumSpecies], double jacobian[NumSpecies][NumSpecies]) {
     DifferenceColumns<Pair>(constants, y, rates, jacobian);
 }
 
