@@ -31,14 +31,16 @@ template <typename Vector> static MaskOf<Vector> LaneNumbers() {
     return n;
 }
 
-template <typename Vector> static bool AllLanes(MaskOf<Vector> m) {
-    bool all = true;
-    for (int l = 0; l < LanesOf<Vector>; l++) all = all && m[l] != 0;
-    return all;
+// One bit per lane, set where the mask's lane is: the processor's move-mask instruction for the width.
+template <typename Vector> static int LaneBits(MaskOf<Vector> m) {
+    if constexpr (LanesOf<Vector> == 2)
+        return __builtin_ia32_movmskpd((Vector)m);
+    else
+        return __builtin_ia32_movmskpd256((Vector)m);
 }
 
-template <typename Vector> static bool AnyLane(MaskOf<Vector> m) {
-    bool any = false;
-    for (int l = 0; l < LanesOf<Vector>; l++) any = any || m[l] != 0;
-    return any;
+template <typename Vector> static bool AllLanes(MaskOf<Vector> m) {
+    return LaneBits<Vector>(m) == (1 << LanesOf<Vector>) - 1;
 }
+
+template <typename Vector> static bool AnyLane(MaskOf<Vector> m) { return LaneBits<Vector>(m) != 0; }
