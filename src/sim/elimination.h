@@ -85,22 +85,26 @@ template <typename Vector, int k> static bool EliminationStage(LinearSystem &lin
     // zeros sit where the model's Jacobian has them, so the cases come in the same pattern factorisation after
     // factorisation.
     // The vector of columns that holds column k: its lanes left of k keep the earlier multipliers, lane k takes
-    // this stage's, and the lanes right of k take the update where the pivot row is not zero.
-    const MaskOf<Vector> lane = LaneNumbers<Vector>();
-    constexpr int first = k / W;
+    // this stage's, and the lanes right of k take the update where the pivot row is not zero. Which lanes are
+    // which is known at compile time, so they are put together by shuffles with fixed lanes; only the zeros of
+    // the pivot row need a selection at run time, and only where there are any.
+    constexpr int first = k / W, at = k % W;
     {
         const Vector pivotRow = LoadLanes<Vector>(&a[k][W * first]);
-        const MaskOf<Vector> right = lane > k % W;
-        const MaskOf<Vector> update = right & (pivotRow != 0.0);
+        const MaskOf<Vector> nonzero = pivotRow != 0.0;
+        const bool plain = LaneBits<Vector>(nonzero) >> (at + 1) == ((1 << W) - 1) >> (at + 1);
 #pragma GCC unroll 8
         for (int i = k + 1; i < NumSpecies; i++) {
-            const Vector old = LoadLanes<Vector>(&a[i][W * first]);
-            const Vector updated = update ? old + multiplier[i] * pivotRow : old;
-            StoreLanes(&a[i][W * first], lane == k % W ? multiplier[i] : updated);
+            Vector v = LoadLanes<Vector>(&a[i][W * first]);
+            if constexpr (at + 1 < W) {
+                const Vector updated = v + multiplier[i] * pivotRow;
+                v = TakeLanes<Vector, at + 1, W>(v, plain ? updated : (nonzero ? updated : v));
+            }
+            StoreLanes(&a[i][W * first], TakeLanes<Vector, at, at + 1>(v, multiplier[i]));
         }
         // Row k is final now. Its part right of the diagonal is kept negated: the back substitution then adds
         // (-u) * x, which is exactly u * (-x), without a negation on its chain of dependent operations.
-        StoreLanes(&a[k][W * first], right ? -pivotRow : pivotRow);
+        if constexpr (at + 1 < W) StoreLanes(&a[k][W * first], TakeLanes<Vector, at + 1, W>(pivotRow, -pivotRow));
     }
     // The vectors wholly right of column k: one where every lane takes the update takes it plainly, and one
     // where none does is left alone.

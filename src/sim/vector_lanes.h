@@ -31,6 +31,13 @@ template <typename Vector> static MaskOf<Vector> LaneNumbers() {
     return n;
 }
 
+// a with its lanes from..to-1 replaced by those of b; the lanes are fixed, so this is one shuffle or blend.
+template <typename Vector, int from, int to> static Vector TakeLanes(Vector a, Vector b) {
+    MaskOf<Vector> index;
+    for (int l = 0; l < LanesOf<Vector>; l++) index[l] = l >= from && l < to ? l + LanesOf<Vector> : l;
+    return __builtin_shuffle(a, b, index);
+}
+
 // One bit per lane, set where the mask's lane is: the processor's move-mask instruction for the width.
 template <typename Vector> static int LaneBits(MaskOf<Vector> m) {
     if constexpr (LanesOf<Vector> == 2)
