@@ -20,10 +20,5 @@ int FactorLU(LinearSystem &linear, SolverStats &stats, KernelLanes lanes) {
 
 void SolveLU(const LinearSystem &linear, SolverStats &stats, double v[NumSpecies]) {
     stats.Slt += 1;
-    double b[NumSpecies];
-#pragma GCC unroll 8
-    for (int i = 0; i < NumSpecies; i++) b[i] = v[i];
-    SubstituteFactors(linear, b);
-#pragma GCC unroll 8
-    for (int i = 0; i < NumSpecies; i++) v[i] = b[i];
+    SubstituteFactors(linear, v);
 }

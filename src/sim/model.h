@@ -4,7 +4,7 @@
 
 enum { NumSpecies = 8, NumRateConstants = 18 };
 
-// The eighteen rate constants k[0..17], fixed for the whole of a simulation; only EvalRates reads them.
+// The eighteen rate constants k[0..17], fixed for the whole of a simulation; only the model reads them.
 struct RateConstants {
     double k[NumRateConstants];
 };
@@ -15,5 +15,6 @@ struct StateVector {
     double y[NumSpecies];
 };
 
-// Writes f = dy/dt at y into f[0..7]. Keeps no state and counts nothing (its callers advance Funs).
+// Writes f = dy/dt at y into f[0..7]. Keeps no state and counts nothing (its callers advance Funs). The
+// integrator evaluates the same expressions inline, from sim/rates_of.h, so that y and f stay in registers.
 void EvalRates(const RateConstants &constants, const double y[NumSpecies], double f[NumSpecies]);
