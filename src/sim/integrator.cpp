@@ -271,7 +271,7 @@ static void ChooseNextStepSize(IntegratorState &in, const StepWork &w) {
     in.JacobianStale = true;
 }
 
-static int GuardSteps(const AdvanceControl &control) {
+static int GuardStepsOf(const AdvanceControl &control) {
     return control.GuardSteps > 0 ? control.GuardSteps : DefaultGuardSteps;
 }
 
@@ -287,7 +287,7 @@ static IntegratorStatus CountForcedStep(IntegratorState &in, const StepWork &w, 
     const bool atFloor = in.StepSize < FloorStep && in.StepSize < in.Remaining;
     in.MinStepRun = atFloor ? in.MinStepRun + 1 : 0;
     if (in.ForcedSteps >= MaxForcedSteps) return IntegratorStatus::StepTooSmall;
-    if (in.MinStepRun >= GuardSteps(control)) return IntegratorStatus::NoProgress;
+    if (in.MinStepRun >= GuardStepsOf(control)) return IntegratorStatus::NoProgress;
     return IntegratorStatus::Ok;
 }
 
@@ -295,7 +295,7 @@ static IntegratorStatus CountForcedStep(IntegratorState &in, const StepWork &w, 
 // than MaxStepsToGo steps? Written without a division, so a window that covered no time at all fails too; a
 // time to go that is not a number fails nothing.
 static IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &control) {
-    const int window = GuardSteps(control);
+    const int window = GuardStepsOf(control);
     if (++in.WindowSteps < window) return IntegratorStatus::Ok;
     const double covered = in.Time - in.WindowStart;
     const double end = control.RunEnd > in.TargetTime ? control.RunEnd : in.TargetTime;
