@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 #include "sim/lu_solve.h"
 #include "sim/rates_of.h"
 
@@ -39,7 +38,7 @@ static const double SingularFactor = 0.8;  // h is shrunk by this while the iter
 static const double ChangeThreshold = 2.0; // a grown proposal is taken only from twice the step just taken
 static const int JacobianAgeLimit = 20;    // accepted steps one Jacobian may serve
 static const double FitTolerance = 1e-12;  // fitting h to the interval by more than this forces a new Jacobian
-static const double EndTolerance = 1e-12;     // AdvanceBy ends when |Time - TargetTime| is at most this
+static const double EndTolerance = 1e-12;  // AdvanceBy ends when |Time - TargetTime| is at most this
 
 // Guards, so that no input can make the integration loop for ever or run on with numbers that are not finite.
 // The first three never change a step that would also end without them; the last two end a run that could not
@@ -166,13 +165,15 @@ static bool FactorIterationMatrix(Solver &s) {
     }
 }
 
+// A solve with the factors, inline (see SubstituteFactors).
 static void SolveCounted(Solver &s, double v[NumSpecies]) {
     SubstituteFactors(s.Linear, v);
     s.Stats.Slt += 1;
 }
 
 // Four stages, two new evaluations of f, four solves; forms the candidate Yn, the error vector E and the raw
-// error measure. The stages' vectors are local, so that they stay in registers from one stage to the next.
+// error measure. The stages' vectors are local and their loops unrolled, so every element is a variable of its
+// own that stays in a register from one stage to the next, through the inline solves and evaluations.
 static void AttemptStep(Solver &s) {
     const double h = s.Integrator.StepSize;
     const double *y = s.State.y;
@@ -309,6 +310,7 @@ static IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl 
 // Operations
 // ============================================================================================================
 
+// Everything a step calls in this file is inlined into it, so that its vectors can stay in registers throughout.
 [[gnu::flatten]] IntegratorStatus IntegratorStep(Solver &s) {
     IntegratorState &in = s.Integrator;
     if (!ToleranceUsable(in)) return IntegratorStatus::BadTolerance;
