@@ -1,9 +1,9 @@
-// The vector kernels against plain scalar computations, bit for bit. The model's pair evaluation, the difference
-// Jacobian in its two-lane (SSE2) and four-lane (AVX) kernels and the elimination on whole rows must give exactly
-// the doubles that one scalar operation after another gives: on random inputs (magnitudes over many decades, both
-// signs, zeros of both signs, infinities, NaN, subnormals), on matrices with zeros in many places (every case of
-// the elimination's update: both columns of a pair, one of them, neither) and on the states and matrices of a
-// real run.
+// The vector kernels against plain scalar computations, bit for bit. The model's pair evaluation, and the
+// difference Jacobian and the elimination on whole rows, each in its two-lane (SSE2) and four-lane (AVX) kernel,
+// must give exactly the doubles that one scalar operation after another gives: on random inputs (magnitudes over
+// many decades, both signs, zeros of both signs, infinities, NaN, subnormals), on matrices with zeros in many
+// places (every case of the elimination's update: all columns of a vector, some of them, none) and on the states
+// and matrices of a real run.
 #include <gtest/gtest.h>
 
 #include <bit>
