@@ -2,6 +2,7 @@
 // Helpers for GCC vectors of doubles of any width, shared by the kernels of both widths. They have internal
 // linkage, so each kernel's file compiles its own copy with its own instruction set.
 #include <cstring>
+#include <utility>
 
 template <typename Vector> static constexpr int LanesOf = sizeof(Vector) / sizeof(double);
 
@@ -32,10 +33,13 @@ template <typename Vector> static MaskOf<Vector> LaneNumbers() {
 }
 
 // a with its lanes from..to-1 replaced by those of b; the lanes are fixed, so this is one shuffle or blend.
+template <int from, int to, typename Vector, int... l>
+static Vector TakeLanesOf(Vector a, Vector b, std::integer_sequence<int, l...>) {
+    return __builtin_shufflevector(a, b, (l >= from && l < to ? l + LanesOf<Vector> : l)...);
+}
+
 template <typename Vector, int from, int to> static Vector TakeLanes(Vector a, Vector b) {
-    MaskOf<Vector> index;
-    for (int l = 0; l < LanesOf<Vector>; l++) index[l] = l >= from && l < to ? l + LanesOf<Vector> : l;
-    return __builtin_shuffle(a, b, index);
+    return TakeLanesOf<from, to>(a, b, std::make_integer_sequence<int, LanesOf<Vector>>{});
 }
 
 // One bit per lane, set where the mask's lane is: the processor's move-mask instruction for the width.
