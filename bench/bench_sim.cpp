@@ -175,6 +175,7 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("BM_BuildAndFactorLUTwoLanes", BM_BuildAndFactorLU, twoLanes);
     benchmark::RegisterBenchmark("BM_ComputeJacobianTwoLanes", BM_ComputeJacobian, twoLanes);
     benchmark::RegisterBenchmark("BM_IntegratorStep", BM_IntegratorStep, afterTransient);
+    benchmark::RegisterBenchmark("BM_IntegratorStepTwoLanes", BM_IntegratorStep, twoLanes);
     benchmark::RegisterBenchmark("BM_AdvanceByDefaultTransient", BM_AdvanceByDefaultTransient)
         ->Unit(benchmark::kMillisecond);
     KeepingReporter reporter;
