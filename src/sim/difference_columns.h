@@ -10,8 +10,7 @@
 
 // |v| lane by lane: the sign bit cleared, as std::fabs does.
 template <typename Vector> static Vector Magnitude(Vector v) {
-    typedef long long Bits __attribute__((vector_size(sizeof(Vector))));
-    Bits bits;
+    MaskOf<Vector> bits;
     std::memcpy(&bits, &v, sizeof v);
     bits &= ~(1ull << 63);
     std::memcpy(&v, &bits, sizeof v);

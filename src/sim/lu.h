@@ -18,8 +18,9 @@ enum class KernelLanes;
 // A = I - hgamma * jacobian, by the kernels of the width lanes names (see kernel_lanes.h).
 void BuildIterationMatrix(LinearSystem &linear, const double jacobian[NumSpecies][NumSpecies], double hgamma,
                           KernelLanes lanes);
-// Factors A in place, by the kernels of the width lanes names, and adds one to LUm. Returns 0, or the stage 1..7 whose pivot was zero, or 8 when U's last
-// diagonal element is zero; the matrix is then good for nothing until it is built again.
+// Factors A in place, by the kernels of the width lanes names, and adds one to LUm. Returns 0, or the stage 1..7
+// whose pivot was zero, or 8 when U's last diagonal element is zero; the matrix is then good for nothing until it
+// is built again.
 [[nodiscard]] int FactorLU(LinearSystem &linear, SolverStats &stats, KernelLanes lanes);
 // Overwrites v with A^-1 v, using the factors of the latest successful FactorLU, and adds one to Slt.
 void SolveLU(const LinearSystem &linear, SolverStats &stats, double v[NumSpecies]);

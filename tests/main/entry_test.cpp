@@ -57,6 +57,9 @@ const std::string DefaultEcho =
     "k[16] = 4.000000E-002\n"
     "k[17] = 4.000000E-002\n";
 
+// The echo's lines after its first: the constants and the concentrations, which a changed run line leaves alone.
+const std::string DefaultEchoOfConstants = DefaultEcho.substr(DefaultEcho.find('\n') + 1);
+
 std::string DefaultFile() { return ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat"); }
 
 // text with the value line old replaced by the line replacement.
@@ -132,19 +135,19 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
          2},
         {"NumPoints below 1 is refused after the echo", {}, {{"kinovex.dat", DefaultFileWith("30000", "0")}},
          Banner + "BegRange =  1050, NumPoints =      0, DeltaSolve = 0.10, Precision = 1.00E-007\n" +
-             DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
+             DefaultEchoOfConstants +
              "NumPoints = 0 is outside the supported range 1 to 134217727\n",
          2},
         {"a Precision that is not positive is refused", {"run.dat"},
          {{"run.dat", DefaultFileWith("1e-7", "-1e-7")}},
          Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = -1.00E-007\n" +
-             DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
+             DefaultEchoOfConstants +
              "Precision = -1.000000E-007 is not a finite positive number: the integrator cannot work with it\n",
          2},
         {"a Precision below what double precision can meet is refused", {"run.dat"},
          {{"run.dat", DefaultFileWith("1e-7", "1e-16")}},
          Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-016\n" +
-             DefaultEcho.substr(DefaultEcho.find('\n') + 1) +
+             DefaultEchoOfConstants +
              "Precision = 1.000000E-016 is below 1.000000E-014: double precision arithmetic cannot meet it\n",
          2},
         // The whole run, in its order: the import, the ranges, "Go to graph" and the usage text; then the viewer,

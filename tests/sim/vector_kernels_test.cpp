@@ -95,6 +95,15 @@ TEST(VectorKernels, PairEvaluationGivesTheScalarRatesInEachLane) {
         ExpectPairMatchesScalar(states[n].Constants, states[n - 1].State.y, states[n].State.y);
 }
 
+// Each width of the kernels forced in turn; four lanes only where the processor has AVX.
+class KernelWidth : public ::testing::TestWithParam<KernelLanes> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == KernelLanes::Four && !__builtin_cpu_supports("avx"))
+            GTEST_SKIP() << "this processor has no AVX";
+    }
+};
+
 // The name of a test case by the kernels it forces.
 std::string LanesName(const ::testing::TestParamInfo<KernelLanes> &info) {
     return info.param == KernelLanes::Four ? "FourLanesAvx" : "TwoLanesSse2";
@@ -102,14 +111,7 @@ std::string LanesName(const ::testing::TestParamInfo<KernelLanes> &info) {
 
 // ---- Difference Jacobian -------------------------------------------------------------------------------------
 
-// Both kernels of the Jacobian, each forced in turn; the four-lane one only where the processor has AVX.
-class JacobianKernel : public ::testing::TestWithParam<KernelLanes> {
-  protected:
-    void SetUp() override {
-        if (GetParam() == KernelLanes::Four && !__builtin_cpu_supports("avx"))
-            GTEST_SKIP() << "this processor has no AVX";
-    }
-};
+class JacobianKernel : public KernelWidth {};
 
 // Column j of the forward-difference Jacobian, one scalar evaluation per column, with the integrator's
 // increment: 1e-7 |y[j]|, at least 1e-12. The kernel named by lanes computes it; the two-lane kernel on the same
@@ -231,15 +233,7 @@ void ExpectSolveMatchesReference(const double a[NumSpecies][NumSpecies], const d
     for (int i = 0; i < NumSpecies; i++) EXPECT_TRUE(SameDouble(v[i], x[i])) << "x[" << i << "]";
 }
 
-// Both widths of the building and factoring kernels, each forced in turn; four lanes only where the processor has
-// AVX.
-class EliminationKernel : public ::testing::TestWithParam<KernelLanes> {
-  protected:
-    void SetUp() override {
-        if (GetParam() == KernelLanes::Four && !__builtin_cpu_supports("avx"))
-            GTEST_SKIP() << "this processor has no AVX";
-    }
-};
+class EliminationKernel : public KernelWidth {};
 
 TEST_P(EliminationKernel, SolvesToTheBitsOfTheTextbookElimination) {
     std::mt19937_64 random(151515);
