@@ -1,7 +1,8 @@
 // Fuzz target: the parameter-file reader followed by the check that guards the simulation.
 //
 // The input is read twice: by ReadParameterFile from a memory stream, and by a plain second reading of the same
-// bytes by the rules of the format (CR LF is one line end, at most 79 characters per read, a line whose first
+// bytes by the rules of the format (a byte order mark at the start is skipped, CR LF is one line end and so is a
+// lone CR in a file whose first line ends with one, at most 79 characters per read, a line whose first
 // character is ';' is a comment, every other line is the next value, converted as "%le", NumPoints as its
 // leading digits held to the int range). Both must agree value for value and on whether the file was complete;
 // and the run check must let through only parameters the simulation can run with: BegRange and DeltaSolve finite
@@ -31,9 +32,10 @@ double *ValueSlot(RunParameters &p, int index) {
 
 // Returns the number of values the bytes hold (at most thirty) and fills expected with them.
 int ReadPlainly(const uint8_t *data, size_t size, RunParameters &expected) {
+    const std::string file = WithPlainLineEnds(std::string(reinterpret_cast<const char *>(data), size), size);
     std::string text;
-    for (size_t i = 0; i < size; i++)
-        if (!(data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')) text += static_cast<char>(data[i]);
+    for (size_t i = 0; i < file.size(); i++)
+        if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')) text += file[i];
 
     int index = 0;
     size_t pos = 0;

@@ -1,7 +1,8 @@
 // Fuzz target: the point-file reader followed by the range search and the normalisation.
 //
 // The input is written to a file (one path per process, rewritten each run) and imported with ReadPointFile. A
-// plain second reading of the same text, its comment lines emptied, with fscanf("%le") gives what the import must
+// plain second reading of the same text, its line ends as other tools' files are read (fuzz_support.h) and its
+// comment lines emptied, with fscanf("%le") gives what the import must
 // find: one point per complete group of four numbers whose coordinates are finite as floats (the others are left
 // out), up to the first text that is not a number, each coordinate the float of what "%le" converts. Then
 // FindRanges must report the minima and maxima of the counted records and refuse exactly the sets without a
@@ -57,7 +58,7 @@ std::string WithoutComments(const std::string &text) {
 
 std::vector<Point> ReadPlainly(const std::string &text) {
     std::vector<Point> points;
-    std::string plain = WithoutComments(text);
+    std::string plain = WithoutComments(WithPlainLineEnds(text, BlockSize));
     FILE *file = plain.empty() ? std::fopen("/dev/null", "r") : fmemopen(plain.data(), plain.size(), "r");
     FUZZ_CHECK(file != nullptr, "cannot read the input back");
     while (points.size() < MaxPointRecords) {

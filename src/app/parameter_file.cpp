@@ -1,5 +1,7 @@
 #include "app/parameter_file.h"
 
+#include "app/line_ends.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -26,12 +28,15 @@ struct LineReader {
     long readLine;    // the line of the file the last read was on
     bool cut;         // the last read ended inside a line: the next one reads its rest
     long shiftedLine; // the first line whose rest was taken as a value line, 0 while none
+    LineEnds ends;    // what ends the file's lines, as far as it has been read
+    bool atFileStart; // the first bytes are still to come, which may be a byte order mark
 };
 
 // Reads one line of at most LineBufferSize - 1 characters, its line end included, into line; the rest of a
 // longer line is left for the next read. CR LF is turned into one LF as it is read, so a 78-character line ending
-// in CR LF still fits one read, exactly as one ending in LF. Returns false at the end of the file when nothing was
-// read. *continued tells whether the text read is the rest of a longer line.
+// in CR LF still fits one read, exactly as one ending in LF; in a file whose lines end in CR alone, so is each CR.
+// A byte order mark that begins the file is dropped. Returns false at the end of the file when nothing was read.
+// *continued tells whether the text read is the rest of a longer line.
 static bool ReadLine(LineReader &r, char line[LineBufferSize], bool *continued) {
     *continued = r.cut;
     r.readLine = r.line;
@@ -39,12 +44,21 @@ static bool ReadLine(LineReader &r, char line[LineBufferSize], bool *continued) 
     while (length < LineBufferSize - 1) {
         int ch = std::getc(r.file);
         if (ch == EOF) break;
+        bool loneCR = false;
         if (ch == '\r') {
             int next = std::getc(r.file);
             if (next == '\n') ch = '\n';
-            else std::ungetc(next, r.file); // a lone CR stays an ordinary character
+            else {
+                std::ungetc(next, r.file);
+                loneCR = true;
+            }
         }
+        if (NoteLineEnd(r.ends, static_cast<char>(ch), loneCR)) ch = '\n';
         line[length++] = static_cast<char>(ch);
+        if (r.atFileStart && (ch == '\n' || length == ByteOrderMarkLength)) {
+            r.atFileStart = false;
+            if (length == ByteOrderMarkLength && IsByteOrderMark(line)) length = 0;
+        }
         if (ch == '\n') break;
     }
     line[length] = '\0';
@@ -113,7 +127,7 @@ static void EchoConstantsAndConcentrations(const RunParameters &p, const Console
 ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console) {
     ParameterFile read = {ParameterFileOutcome::Read, {}};
     RunParameters &p = read.parameters;
-    LineReader reader = {file, 1, 1, false, 0};
+    LineReader reader = {file, 1, 1, false, 0, {}, true};
     bool warned = false;
     for (int index = 0; index < NumValues; index++) {
         char line[LineBufferSize];

@@ -183,7 +183,9 @@ PointFileRead ReadPointStream(FILE *file, const char *path, PointSet &points, co
         }
     }
     if (stop == PointRead) {
+        // At the limit, the file is cut only if data follows: comment lines after the last point are no loss.
         stop = StopTextEnded;
+        while (SkipSpace(t) && t.text[t.next] == '#') SkipLine(t);
         if (SkipSpace(t))
             stop = StopAtLimit;
         else if (t.readError != 0)

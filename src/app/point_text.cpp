@@ -16,6 +16,32 @@ void BeginText(PointFileText &t, FILE *file) {
     t.readError = 0;
     t.line = 1;
     t.text[0] = '\0';
+    t.begun = false;
+    t.ends = {};
+}
+
+// Whether the CR at text[at] is one that no LF follows; at the end of the window, the file's next byte tells.
+static bool LoneCR(PointFileText &t, size_t at) {
+    if (at + 1 < t.end) return t.text[at + 1] != '\n';
+    if (!MoreToRead(t)) return true;
+    const int next = std::getc(t.file);
+    if (next != EOF) std::ungetc(next, t.file);
+    return next != '\n';
+}
+
+// The first block decides what ends the file's lines (a first line longer than the window: LF); in a file whose
+// lines end in CR alone, every lone CR of the window becomes an LF, for the readers of numbers and of lines alike.
+static void TakeLineEnds(PointFileText &t) {
+    if (!t.begun) {
+        t.begun = true;
+        if (t.end >= ByteOrderMarkLength && IsByteOrderMark(t.text)) t.next = ByteOrderMarkLength;
+        for (size_t at = t.next; at < t.end && !t.ends.decided; at++)
+            NoteLineEnd(t.ends, t.text[at], t.text[at] == '\r' && LoneCR(t, at));
+        t.ends.decided = true;
+    }
+    if (!t.ends.crAlone) return;
+    for (char *cr = t.text; (cr = static_cast<char *>(std::memchr(cr, '\r', t.text + t.end - cr))) != nullptr; cr++)
+        if (LoneCR(t, static_cast<size_t>(cr - t.text))) *cr = '\n';
 }
 
 // A failed read ends the text as the end of the file does, but the text before it is not whole: a number that
@@ -37,6 +63,7 @@ void Refill(PointFileText &t) {
         }
     }
     t.text[t.end] = '\0';
+    TakeLineEnds(t);
 }
 
 bool SkipSpace(PointFileText &t, bool lineEnds) {

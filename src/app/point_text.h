@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "app/line_ends.h"
+
 // The file is read a megabyte at a time into one fixed window and its numbers are scanned there, which is what
 // makes the import several times faster than reading it number by number through the stream.
 inline constexpr size_t WindowSize = 1 << 20;
@@ -17,6 +19,8 @@ struct PointFileText {
     int readError;             // the error number of a failed read, 0 when none; nothing follows text[end] then,
                                // and text[end] may lie inside a number
     long line;                 // the line of text[next], counted from 1
+    bool begun;                // the first block has been read (and a byte order mark before it skipped)
+    LineEnds ends;             // what ends the file's lines; with CR alone, each such CR reads as an LF
 };
 
 void BeginText(PointFileText &t, FILE *file);

@@ -31,7 +31,8 @@ static const char HelpText[] =
     "      --legend            show the legend from the start, in the window or the --png image\n"
     "      --png FILE          draw the portrait offscreen into the PNG image FILE and exit\n"
     "      --size N            the image's width and height for --png, 1 to 8192 (default 700)\n"
-    "      --watch             run again whenever the input file is saved, as r does\n"
+    "      --watch             run again whenever the input file is saved, as r does; with --no-window or --png,\n"
+    "                          run and write the outputs again on every save, until Ctrl+C\n"
     "  --                      end of the options\n"
     "\n"
     "Keys in the window:\n"
@@ -145,6 +146,8 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     ProgramOptions options;
     const char *pointsOption = nullptr;
     bool columnsGiven = false, sizeGiven = false;
+    // How often each option has been given: one that takes a value may come once, or the last would silently win.
+    int given[OptionWatch - OptionPoints + 1] = {};
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -152,6 +155,9 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         int index = 0;
         const int code = getopt_long(argc, argv, ":hV", LongOptions, &index);
         if (code == -1) break;
+        if (code >= OptionPoints && LongOptions[index].has_arg == required_argument &&
+            given[code - OptionPoints]++ > 0)
+            return Refuse(console, "--%s given twice", LongOptions[index].name);
         switch (code) {
         case 'h': Write(console, HelpText); return {OptionsOutcome::Help, options};
         case 'V': Write(console, VersionText); return {OptionsOutcome::Version, options};
@@ -205,5 +211,12 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     if (options.saveFile != nullptr && options.mode != InputMode::Parameters)
         return Refuse(console, "%s", "--save writes a simulated trajectory: it needs a parameter file, not points");
     if (sizeGiven && options.pngFile == nullptr) return Refuse(console, "%s", "--size sets the size of --png FILE");
+    // Options that would change nothing beside the others are refused, so that a mistyped plan is not run as if
+    // it did what was meant.
+    if (options.noWindow && options.pngFile != nullptr)
+        return Refuse(console, "%s", "--no-window does nothing beside --png, which opens no window either");
+    if (options.legend && options.noWindow)
+        return Refuse(console, "%s", "--legend does nothing with --no-window: the legend is shown in the window or the "
+                                     "--png image");
     return {OptionsOutcome::Run, options};
 }

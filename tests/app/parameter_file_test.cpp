@@ -191,6 +191,38 @@ TEST(ParameterFileReader, FollowsTheLineRules) {
     }
 }
 
+// Files from other tools: a UTF-8 byte order mark before the first line is skipped, and lines that end in CR alone
+// are lines; a CR at the very start of a line of an LF file stays white space (the line rules above).
+TEST(ParameterFileReader, SkipsAByteOrderMarkAndReadsLinesThatEndInCrAlone) {
+    const std::string bom = "\xEF\xBB\xBF";
+    std::vector<std::string> commentFirst = BaseLines();
+    commentFirst.insert(commentFirst.begin(), "; made by a spreadsheet");
+    std::vector<std::string> longComment = BaseLines();
+    longComment.insert(longComment.begin(), ";" + std::string(77, 'x'));
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"a byte order mark before the first value", bom + Join(BaseLines())},
+        {"a byte order mark before a comment", bom + Join(commentFirst, "\r\n")},
+        {"a byte order mark before a 78-character comment: it does not count", bom + Join(longComment)},
+        {"lines that end in CR alone", Join(BaseLines(), "\r")},
+        {"CR alone, a comment first and a byte order mark", bom + Join(commentFirst, "\r")},
+        {"CR alone without a final line end", Join(BaseLines(), "\r").substr(0, Join(BaseLines(), "\r").size() - 1)},
+    };
+    for (const auto &c : cases) {
+        ReadResult r = Read(c.text);
+        EXPECT_EQ(r.outcome, ParameterFileOutcome::Read) << c.what;
+        EXPECT_EQ(ValuesRead(r.parameters), BaseValues()) << c.what;
+    }
+    // A byte order mark elsewhere is no number: the value stays 0.
+    std::vector<std::string> markInside = BaseLines();
+    markInside[2] = bom + markInside[2];
+    std::vector<double> zeroDelta = BaseValues();
+    zeroDelta[2] = 0.0;
+    EXPECT_EQ(ValuesRead(Read(Join(markInside)).parameters), zeroDelta);
+}
+
 TEST(ParameterFileReader, ReadsNumPointsAsADecimalInteger) {
     struct {
         const char *line;

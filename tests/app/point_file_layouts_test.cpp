@@ -191,6 +191,51 @@ TEST(PointFileGroups, SaysWhenNoPointWasRead) {
     EXPECT_EQ(none.console.err, "kinovex: no points were read from " + none.path + "\n");
 }
 
+// Files from other tools, read by columns and in groups: a UTF-8 byte order mark at the start is skipped (it would
+// make a first line of numbers a header and lose its point), and lines that end in CR alone are lines, counted
+// as such in the messages, also where a CR ends the first block of text the reader takes.
+TEST(PointFileLineEnds, SkipsAByteOrderMarkAndReadsLinesThatEndInCrAlone) {
+    const std::string bom = "\xEF\xBB\xBF";
+    // A header padded so that the last byte of the first mebibyte is a CR; the bad field comes after it.
+    const int lines = 174760;
+    std::string acrossBlock = "x y z" + std::string(10, ' ') + "\r";
+    for (int i = 0; i < lines; i++) acrossBlock += "1 2 3\r";
+    ASSERT_EQ(acrossBlock.size(), size_t{1} << 20);
+    acrossBlock += "4 5 6\r7 q 9\r";
+    const struct {
+        const char *what;
+        std::string text;
+        ColumnSelection columns;
+        int points;
+        std::string firstName; // of column x, "" without a header
+        std::string stop;      // the line after the count, "" when the file is read to its end
+    } cases[] = {
+        {"columns: a mark before a first line of numbers", bom + "1,2,3\n4,5,6\n", {3, {1, 2, 3}}, 2, "", ""},
+        {"columns: a mark before the header", bom + "x,y,z\r\n1,2,3\r\n", {3, {1, 2, 3}}, 1, "x", ""},
+        {"groups: a mark before the first number", bom + "0 1 2 3\n1 4 5 6\n", {}, 2, "", ""},
+        {"columns: CR alone", "x y z\r1 2 3\r4 5 6\r", {3, {1, 2, 3}}, 2, "x", ""},
+        {"columns: CR alone, the line of a bad field", "1 2 3\r\r4 q 6\r", {3, {1, 2, 3}}, 1, "",
+         "Line 3, column 2: 'q' is not a number; the rest of the file is not read\n"},
+        {"groups: CR alone, the line of a bad number", bom + "0 1 2 3\r1 4 5 6\rx\r", {}, 2, "",
+         "Line 3: 'x' is not a number; the rest of the file is not read\n"},
+        {"columns: a CR at the start of a line of an LF file is white space", "\r1 2 3\n4 5 6\n", {3, {1, 2, 3}}, 2,
+         "", ""},
+        {"columns: CR alone across the end of the first block", acrossBlock, {3, {1, 2, 3}}, lines + 1, "x",
+         "Line " + std::to_string(lines + 3) + ", column 2: 'q' is not a number; the rest of the file is not read\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Imported imported;
+        Import(imported, c.text, c.columns);
+        EXPECT_EQ(imported.points.PointCount, c.points);
+        EXPECT_EQ(imported.At(0, 0), 1.0f);
+        if (c.columns.count != 0) {
+            EXPECT_EQ(imported.Name(0), c.firstName);
+        }
+        EXPECT_EQ(AfterCounts(imported.console.out), std::to_string(c.points) + " points is readout\n" + c.stop);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // A read error in the middle of the file
 // ---------------------------------------------------------------------------------------------------------------

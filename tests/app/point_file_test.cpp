@@ -115,8 +115,8 @@ TEST(PointFileRun, WritesItsCountAndTheRangesOfWhatItRead) {
     for (const ImportCase &c : cases) ExpectImport(c);
 }
 
-// The buffer holds 1,000,000 points: a file of exactly that many is read whole, even without its last line end;
-// of a longer one the rest is not read, and a line says so.
+// The buffer holds 1,000,000 points: a file of exactly that many is read whole, even without its last line end or
+// with comment lines after it; of a longer one the rest is not read, and a line says so.
 TEST(PointFileRun, ReadsUpToTheMillionPointsOfItsBuffer) {
     const std::string million = Groups(1000000);
     const std::string ranges = "Search Max&Min\n"
@@ -125,6 +125,14 @@ TEST(PointFileRun, ReadsUpToTheMillionPointsOfItsBuffer) {
     const ImportCase cases[] = {
         {"exactly 1,000,000 groups, no final line end", million.substr(0, million.size() - 1), 1000000,
          "\n1000000 points is readout\n" + ranges + ToGraph, -1},
+        {"exactly 1,000,000 groups, then comment lines and blanks: nothing is cut",
+         million + "# the end\n\n  # written by a script\n", 1000000,
+         "\n1000000 points is readout\n" + ranges + ToGraph, -1},
+        {"1,000,000 groups, a comment, then more data", million + "# more\n2 3 4 5\n", 1000000,
+         "\n1000000 points is readout\n"
+         "Only the first 1000000 points are read; the rest of the file is not read\n" +
+             ranges + ToGraph,
+         -1},
         {"more than 1,000,000 groups", million + "1 -5e9 -5e9 -5e9\n2 3 4 5\n", 1000000,
          "\n1000000 points is readout\n"
                            "Only the first 1000000 points are read; the rest of the file is not read\n" +
