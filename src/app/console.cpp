@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Sinks
@@ -24,6 +26,33 @@ static void Drop(void *, const char *, size_t) {}
 static void DropFlush(void *) {}
 
 Console ProcessConsole() { return {StreamSink(stdout), StreamSink(stderr)}; }
+
+// A write that fails (a full disk, a closed pipe) is kept, the first one only: errno says why.
+static void KeepFailure(StreamState &state, bool failed) {
+    if (failed && state.error == 0) state.error = errno != 0 ? errno : EIO;
+}
+static void WriteToState(void *context, const char *text, size_t length) {
+    StreamState &state = *static_cast<StreamState *>(context);
+    KeepFailure(state, std::fwrite(text, 1, length, state.stream) != length);
+}
+static void FlushState(void *context) {
+    StreamState &state = *static_cast<StreamState *>(context);
+    KeepFailure(state, std::fflush(state.stream) != 0);
+}
+static int StateFailure(void *context) { return static_cast<StreamState *>(context)->error; }
+
+static ConsoleSink StateSink(StreamState &state) {
+    return {WriteToState, FlushState, &state, isatty(fileno(state.stream)) == 1, StateFailure};
+}
+
+Console StandardConsole(StandardStreams &streams) { return {StateSink(streams.out), StateSink(streams.err)}; }
+
+int ConsoleFailure(const Console &console) {
+    Flush(console);
+    for (const ConsoleSink *sink : {&console.out, &console.err})
+        if (sink->failure != nullptr && sink->failure(sink->context) != 0) return sink->failure(sink->context);
+    return 0;
+}
 
 Console NullConsole() {
     const ConsoleSink none = {Drop, DropFlush, nullptr, false};

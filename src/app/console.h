@@ -3,6 +3,7 @@
 // The program's top writes to the process's standard output and standard error; tests collect the text in
 // strings, and benchmarks and fuzzers drop it.
 #include <cstddef>
+#include <cstdio>
 
 // One destination of text. write takes the text exactly as given (no line end is added); flush pushes out what
 // is buffered, so that a progress count rewritten in place shows at once.
@@ -10,7 +11,8 @@ struct ConsoleSink {
     void (*write)(void *context, const char *text, size_t length);
     void (*flush)(void *context);
     void *context;
-    bool terminal; // the text reaches a terminal (the title escape is written only then)
+    bool terminal;                      // the text reaches a terminal (the title escape is written only then)
+    int (*failure)(void *context) = {}; // the errno of the first write that failed, 0 while none; none when unset
 };
 
 struct Console {
@@ -20,6 +22,21 @@ struct Console {
 
 // Standard output and standard error of the process.
 Console ProcessConsole();
+
+// One standard stream and the first error of a write to it, kept by the owner of the console.
+struct StreamState {
+    FILE *stream;
+    int error = 0;
+};
+struct StandardStreams {
+    StreamState out{stdout};
+    StreamState err{stderr};
+};
+// Standard output and standard error, whose write errors streams keeps (ConsoleFailure reads them).
+Console StandardConsole(StandardStreams &streams);
+// Flushes the console's output and returns the errno of the first failed write to its output, else to its
+// diagnostics; 0 when every write went through.
+int ConsoleFailure(const Console &console);
 // A console that drops everything.
 Console NullConsole();
 

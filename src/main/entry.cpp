@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <exception>
 
+#include "main/headless_watch.h"
 #include "main/input_phase.h"
 #include "main/options.h"
+#include "main/output_check.h"
 #include "main/rerun.h"
 #include "main/run_outcome.h"
+#include "main/signal_ending.h"
 #include "view/offscreen.h"
 #include "view/viewer.h"
 
@@ -63,17 +67,61 @@ static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
     return {RunOutcome::OffscreenFailed};
 }
 
+// The end of a first run's text, before the window: its last lines, all flushed before the window opens.
+static void EndRunText(const Console &console) {
+    WriteLine(console, "Go to graph");
+    PrintUsage(console);
+    Flush(console);
+}
+
 static int Ended(const RunFailure &failure, const Console &console) {
     if (failure.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
     return ReportOutcome(failure, console);
 }
 
-int RunProgram(int argc, char **argv, const Console &console) {
-    std::set_terminate(EndOnUncaughtException);
-    const ParsedOptions parsed = ParseOptions(argc, argv, console);
-    if (parsed.outcome == OptionsOutcome::Refused) return ReportOutcome({RunOutcome::OptionsRefused}, console);
-    if (parsed.outcome != OptionsOutcome::Run) return ReportOutcome({RunOutcome::Shown}, console);
-    const ProgramOptions &options = parsed.options;
+// Every file a run may write, for the clean-up of a run that a signal ends: the options' outputs, and the files
+// the window's keys write in the current folder; the files the program was given open are not among them.
+static OutputFiles OutputsOf(const ProgramOptions &options) {
+    OutputFiles outputs;
+    for (const char *output : {options.saveFile, options.pngFile})
+        if (output != nullptr) AddOutputFile(outputs, output);
+    AddOutputFolder(outputs, ".");
+    NoteFilesOpenBefore(outputs);
+    return outputs;
+}
+
+// The first run of a watch without a window ends as without the watch: the image with --png, the last lines
+// with --no-window. Its failure is reported, not its exit code: the watch goes on.
+static RunFailure EndFirstRunWithoutWindow(Viewer &viewer, const ProgramOptions &options,
+                                           const RunFailure &input, const Console &console) {
+    RunFailure ended = input;
+    if (ended.outcome == RunOutcome::Shown && options.pngFile != nullptr)
+        ended = DrawImage(viewer, options.pngFile, options.pngSize);
+    else if (ended.outcome == RunOutcome::Shown)
+        EndRunText(console);
+    if (ended.outcome != RunOutcome::Shown) static_cast<void>(Ended(ended, console));
+    return ended;
+}
+
+// What a later run of a watch without a window does: the points again, and the image with --png.
+struct HeadlessRun {
+    const ProgramOptions *options;
+    Viewer *viewer;
+};
+
+static RunFailure RunAgainWithoutWindow(void *context) {
+    const HeadlessRun &again = *static_cast<HeadlessRun *>(context);
+    Viewer &viewer = *again.viewer;
+    const RunFailure input =
+        ComputePoints(*again.options, false, viewer.Points, viewer.Labels, viewer.console, nullptr);
+    if (input.outcome != RunOutcome::Shown || again.options->pngFile == nullptr) return input;
+    return DrawImage(viewer, again.options->pngFile, again.options->pngSize);
+}
+
+static int RunWithOptions(const ProgramOptions &options, const Console &console) {
+    if (CheckOutputs(options, console) != OutputCheck::Clear)
+        return ReportOutcome({RunOutcome::OptionsRefused}, console);
+    const SignalEnding signals(OutputsOf(options), console);
 
     WriteBanner(console);
     Flush(console); // shown even while the input file's opening waits (a FIFO no one writes yet)
@@ -82,15 +130,18 @@ int RunProgram(int argc, char **argv, const Console &console) {
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};
     viewer.console = console;
-    const RunFailure input = ComputePoints(options, true, viewer.Points, viewer.Labels, console, nullptr);
-    if (input.outcome != RunOutcome::Shown) return Ended(input, console);
     viewer.View.legend = options.legend ? 1 : 0;
+    const RunFailure input = ComputePoints(options, true, viewer.Points, viewer.Labels, console, nullptr);
+    if (WatchesWithoutWindow(options)) {
+        const RunFailure first = EndFirstRunWithoutWindow(viewer, options, input, console);
+        HeadlessRun again = {&options, &viewer};
+        return WatchWithoutWindow(options, first, {RunAgainWithoutWindow, &again}, console);
+    }
+    if (input.outcome != RunOutcome::Shown) return Ended(input, console);
 
     if (options.pngFile != nullptr) return Ended(DrawImage(viewer, options.pngFile, options.pngSize), console);
 
-    WriteLine(console, "Go to graph");
-    PrintUsage(console);
-    Flush(console); // all console text is out before the window opens
+    EndRunText(console);
     if (options.noWindow) return ReportOutcome({RunOutcome::Shown}, console);
     // Later runs of the same input, while the window is open: `r`, and every save with --watch.
     Rerun rerun;
@@ -99,4 +150,20 @@ int RunProgram(int argc, char **argv, const Console &console) {
     DetachRerun(rerun);
     if (shown != ViewerOutcome::Closed) return Ended({RunOutcome::ViewerFailed}, console);
     return ReportOutcome({RunOutcome::Shown}, console);
+}
+
+int RunProgram(int argc, char **argv, const Console &console) {
+    std::set_terminate(EndOnUncaughtException);
+    const ParsedOptions parsed = ParseOptions(argc, argv, console);
+    int code = 0;
+    if (parsed.outcome == OptionsOutcome::Refused)
+        code = ReportOutcome({RunOutcome::OptionsRefused}, console);
+    else if (parsed.outcome != OptionsOutcome::Run)
+        code = ReportOutcome({RunOutcome::Shown}, console);
+    else
+        code = RunWithOptions(parsed.options, console);
+    // Text that did not reach the console (a full disk, a closed pipe) is a failure of the run, whatever it did.
+    const int failure = ConsoleFailure(console);
+    if (failure != 0) return ReportOutcome({RunOutcome::ConsoleNotWritten, "standard output", failure}, console);
+    return code;
 }

@@ -1,5 +1,9 @@
 #include "main/input_phase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,15 +43,42 @@ static RunFailure Sample(const RunParameters &parameters, PointSet &points, Traj
     return {RunOutcome::IntegrationFailed};
 }
 
+// The input file, opened for reading: *error tells why not. The first run waits at a FIFO for its writer, as
+// a reader of a pipe does; a later run opens without waiting and reads only a regular file, so that it never
+// keeps the end of the program waiting (*error is then 0).
+static FILE *OpenInput(const char *name, bool firstRun, int *error) {
+    if (firstRun) {
+        FILE *file = std::fopen(name, "r");
+        *error = errno;
+        return file;
+    }
+    const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    *error = errno;
+    if (descriptor < 0) return nullptr;
+    struct stat status;
+    const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    FILE *file = regular && fcntl(descriptor, F_SETFL, 0) == 0 ? fdopen(descriptor, "r") : nullptr;
+    if (file != nullptr) return file;
+    *error = regular ? errno : 0;
+    close(descriptor);
+    return nullptr;
+}
+
+// The outcome of an input that did not open: not there, refused, or not a regular file for a later run.
+static RunFailure NotOpened(RunOutcome outcome, const char *name, int error) {
+    if (error == 0) return {RunOutcome::InputNotRegular, name};
+    return {outcome, name, error};
+}
+
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
 // --save, when given, receives the trajectory, and only when the run completes.
-static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                 const Console &console, SamplingWatch *watch) {
-    FILE *file = std::fopen(name, "r");
+static RunFailure SimulatePoints(const char *name, bool isDefault, bool firstRun, const ProgramOptions &options,
+                                 PointSet &points, const Console &console, SamplingWatch *watch) {
+    int error = 0;
+    FILE *file = OpenInput(name, firstRun, &error);
     if (file == nullptr) {
-        const int error = errno;
         if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing};
-        return {RunOutcome::ParameterFileNotOpened, name, error};
+        return NotOpened(RunOutcome::ParameterFileNotOpened, name, error);
     }
     const ParameterFile read = ReadParameterFile(file, name, console);
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
@@ -73,10 +104,14 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
 
 // Point-file mode: the file of --points, or the first of two or more arguments (the rest are ignored).
 // The names of a header line, when --columns found one, go into names.
-static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
-                               const Console &console) {
+static RunFailure ImportPoints(const ProgramOptions &options, bool firstRun, PointSet &points,
+                               PointColumnNames &names, const Console &console) {
     const char *path = options.input;
-    const PointFileRead read = ReadPointFile(path, points, console, options.columns);
+    WriteLine(console, "Opening file");
+    int error = 0;
+    FILE *file = OpenInput(path, firstRun, &error);
+    if (file == nullptr) return NotOpened(RunOutcome::PointFileNotOpened, path, error);
+    const PointFileRead read = ReadPointStream(file, path, points, console, options.columns);
     names = read.names;
     switch (read.outcome) {
     case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Shown};
@@ -99,9 +134,9 @@ RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet 
     PointColumnNames names = {};
     const RunFailure input =
         options.mode == InputMode::Points
-            ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
-                             watch);
+            ? ImportPoints(options, firstRun, points, names, console)
+            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, firstRun, options, points,
+                             console, watch);
     if (input.outcome != RunOutcome::Shown) return input;
 
     const RangeSearch search = FindRanges(points, console);

@@ -80,7 +80,7 @@ void AttachRerun(Rerun &rerun, const ProgramOptions &options, const Console &con
     viewer.Source = {RunAgain, CollectPoints, EndRuns, &rerun};
     if (!options.watch) return;
     const char *file = InputFile(options);
-    const WatchStart watching = StartFileWatch(rerun.watch, file);
+    const WatchStart watching = StartFileWatch(rerun.watch, file, console);
     if (watching.outcome != WatchOutcome::Watching)
         Warn(console, "kinovex: cannot watch '%s' for saves (#%d); r still runs it again\n", ShowName(file).text,
              watching.error);

@@ -35,6 +35,9 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::TrajectoryNotSaved, 2, nullptr,
      "kinovex: %s: the trajectory cannot be written (%s); a file of that name is left as it was\n"},
     {RunOutcome::Stopped, 0, nullptr}, // only a later run stops, and its code is not the process's
+    {RunOutcome::InputNotRegular, 2, nullptr,
+     "kinovex: %s is not a regular file: only the first run reads it, a later one would wait for its writer\n"},
+    {RunOutcome::ConsoleNotWritten, 2, nullptr, OpenDiagnostic}, // named "standard output"
 };
 
 } // namespace

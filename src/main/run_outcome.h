@@ -18,6 +18,8 @@ enum class RunOutcome {
     ImageNotWritten,        // --png: the picture's file cannot be written
     TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
     Stopped,                // a later run was asked to stop before its end (it has nothing to report)
+    InputNotRegular,        // a later run's input is not a regular file (a FIFO would keep it waiting)
+    ConsoleNotWritten,      // the console's text could not all be written (a full disk, a closed pipe)
 };
 
 // An outcome with what its message names: the file and the error number of a failed open or write.

@@ -388,10 +388,6 @@ TEST(Options, TableOfArgumentCases) {
         {"--no-window: all the console text, exit 0, no diagnostics", {"--points", "p.txt", "--no-window"}, points,
          ThreeGroupsRun, 0},
         {"--no-window after the old form's arguments", {"p.txt", "x", "--no-window"}, points, ThreeGroupsRun, 0},
-        // The viewer's options change nothing of the console text; without a window there is nothing to watch.
-        {"--legend", {"--legend", "--no-window", "--points", "p.txt"}, points, ThreeGroupsRun, 0},
-        {"--watch without a window: the one run", {"--watch", "--no-window", "p.txt", "x"}, points, ThreeGroupsRun,
-         0},
         {"--columns reads the same points from a CSV file", {"--no-window", "--points", "p.csv", "--columns", "2,3,4"},
          {{"p.csv", "t,x,y,z\r\n0,2,10,-1\r\n1,4,20,-3\r\n2,3,30,-2\r\n"}}, ThreeGroupsRun, 0},
         {"--columns with the old form", {"p.csv", "x", "--columns=4,3,2", "--no-window"},
@@ -449,6 +445,20 @@ TEST(Options, TableOfArgumentCases) {
         Refused("--size without --png", {"--size", "100", "run.dat"}, "--size sets the size of --png FILE"),
         Refused("--size out of range", {"--png", "a.png", "--size", "0"},
                 "--size wants a whole number of pixels from 1 to 8192: '0'"),
+        // An option that takes a value, given twice: the second would silently win.
+        Refused("--save twice", {"--save", "a.txt", "run.dat", "--save=b.txt"}, "--save given twice"),
+        Refused("--png twice", {"--png", "a.png", "--png", "a.png", "run.dat"}, "--png given twice"),
+        Refused("--size twice, one shortened", {"--png", "a.png", "--size", "9", "--si=9"}, "--size given twice"),
+        Refused("--points twice", {"--points", "p.txt", "--points", "p.txt"}, "--points given twice"),
+        Refused("--columns twice", {"--points", "p.txt", "--columns", "1,2,3", "--columns", "2,3,4"},
+                "--columns given twice"),
+        // Options that would do nothing beside the others.
+        Refused("--legend with --no-window", {"--legend", "--no-window", "--points", "p.txt"},
+                "--legend does nothing with --no-window: the legend is shown in the window or the --png image"),
+        Refused("--no-window with --png", {"--no-window", "--png", "a.png", "run.dat"},
+                "--no-window does nothing beside --png, which opens no window either"),
+        {"a flag given twice is harmless", {"--no-window", "--no-window", "--points", "p.txt"}, points,
+         ThreeGroupsRun, 0},
     };
     for (const RunCase &c : cases) ExpectRun(c);
 }

@@ -1,0 +1,29 @@
+#pragma once
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE end the run at once, and cleanly: the outputs' temporary files are removed,
+// earlier files of their names stay as they were, and the process ends as by the signal itself, so that a shell
+// sees the conventional status (128 + the signal's number) and an interrupted script stops too.
+//
+// The handler only writes the signal's number into a pipe, which async-signal safety allows; a thread that waits
+// on the pipe does the rest with the ordinary calls that the clean-up needs.
+#include <thread>
+
+#include "app/console.h"
+#include "app/unfinished_files.h"
+
+// Removes the unfinished files of outputs, says why the run ends (not for SIGPIPE: whoever read the output is
+// gone), and ends the process as the signal does.
+[[noreturn]] void EndBySignal(int signal, const OutputFiles &outputs, const Console &console);
+
+// While it exists, the four signals end the process through EndBySignal; the default handling comes back when it
+// goes. One at a time in a process.
+class SignalEnding {
+  public:
+    SignalEnding(const OutputFiles &outputs, const Console &console);
+    ~SignalEnding();
+    SignalEnding(const SignalEnding &) = delete;
+    SignalEnding &operator=(const SignalEnding &) = delete;
+
+  private:
+    int pipe[2] = {-1, -1}; // the handler writes a signal's number, the destructor a 0, into pipe[1]
+    std::jthread watcher;
+};
