@@ -67,23 +67,6 @@ static void WarnEnded(FileWatch &watch, int error) {
     watch.descriptor = -1;
 }
 
-// The named folder is gone: watches the nearest folder above it that is there, for it to come back.
-static void WaitForFolder(FileWatch &watch) {
-    if (watch.waiting.descriptor >= 0) inotify_rm_watch(watch.descriptor, watch.waiting.descriptor);
-    watch.waiting.descriptor = -1;
-    char folder[4096];
-    std::strcpy(folder, watch.named.folder);
-    int error = ENOENT;
-    while (FolderAbove(folder, folder)) {
-        watch.waiting.descriptor =
-            inotify_add_watch(watch.descriptor, folder, AppearEvents | FolderGoneEvents | IN_ONLYDIR);
-        if (watch.waiting.descriptor >= 0) return;
-        error = errno;
-        if (error != ENOENT && error != ENOTDIR) break;
-    }
-    WarnEnded(watch, error);
-}
-
 // Watches the named folder; false when it is not there (or cannot be watched: error tells why).
 static bool WatchNamedFolder(FileWatch &watch, int *error) {
     watch.named.descriptor =
@@ -94,10 +77,6 @@ static bool WatchNamedFolder(FileWatch &watch, int *error) {
     return true;
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// Events
-// ---------------------------------------------------------------------------------------------------------------
-
 // An event that may be part of a save: the save counts once the burst has settled, or has gone on too long.
 static void NoteSave(FileWatch &watch, long long now) {
     if (watch.settleAt < 0) watch.burstAt = now;
@@ -105,25 +84,42 @@ static void NoteSave(FileWatch &watch, long long now) {
     watch.settleAt = settled < longest ? settled : longest;
 }
 
-static void NamedFolderGone(FileWatch &watch) {
-    Unwatch(watch, watch.target);
-    Unwatch(watch, watch.named);
-    Warn(watch.console, "kinovex: the folder of '%s' was removed or renamed: --watch waits for it to come back\n",
-         ShowName(watch.path).text);
-    WaitForFolder(watch);
-}
-
-// Something appeared above the gone folder: the folder is back, or a folder on the way to it is.
-static void FolderMayBeBack(FileWatch &watch, long long now) {
-    int error = 0;
-    if (!WatchNamedFolder(watch, &error)) {
-        WaitForFolder(watch);
+// The named folder is gone, or not back yet: watches the nearest folder above it that is there, for it to come
+// back. A folder made again before the watch saw it go is back at once; one made after the new watch began is
+// seen by it.
+static void WaitForFolder(FileWatch &watch, long long now) {
+    if (watch.waiting.descriptor >= 0) inotify_rm_watch(watch.descriptor, watch.waiting.descriptor);
+    watch.waiting.descriptor = -1;
+    char folder[4096];
+    std::strcpy(folder, watch.named.folder);
+    int error = ENOENT;
+    while (watch.waiting.descriptor < 0 && FolderAbove(folder, folder)) {
+        watch.waiting.descriptor =
+            inotify_add_watch(watch.descriptor, folder, AppearEvents | FolderGoneEvents | IN_ONLYDIR);
+        error = errno;
+        if (watch.waiting.descriptor < 0 && error != ENOENT && error != ENOTDIR) break;
+    }
+    if (watch.waiting.descriptor < 0) {
+        WarnEnded(watch, error);
         return;
     }
+    if (!WatchNamedFolder(watch, &error)) return;
     inotify_rm_watch(watch.descriptor, watch.waiting.descriptor);
     watch.waiting.descriptor = -1;
     Warn(watch.console, "kinovex: the folder of '%s' is back: --watch goes on\n", ShowName(watch.path).text);
     NoteSave(watch, now); // the file may have come back with it
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------------------------------------------
+
+static void NamedFolderGone(FileWatch &watch, long long now) {
+    Unwatch(watch, watch.target);
+    Unwatch(watch, watch.named);
+    Warn(watch.console, "kinovex: the folder of '%s' was removed or renamed: --watch waits for it to come back\n",
+         ShowName(watch.path).text);
+    WaitForFolder(watch, now);
 }
 
 static void TakeEvent(FileWatch &watch, const inotify_event &event, long long now) {
@@ -133,14 +129,14 @@ static void TakeEvent(FileWatch &watch, const inotify_event &event, long long no
     }
     const bool named = event.wd == watch.named.descriptor, target = event.wd == watch.target.descriptor;
     if (event.wd == watch.waiting.descriptor) {
-        if ((event.mask & FolderGoneEvents) != 0) WaitForFolder(watch);
-        else if ((event.mask & AppearEvents) != 0) FolderMayBeBack(watch, now);
+        // Above the gone folder: that folder went too, or something came that may be the way back.
+        if ((event.mask & (FolderGoneEvents | AppearEvents)) != 0) WaitForFolder(watch, now);
         return;
     }
     if (!named && !target) return; // a watch given up already
     if ((event.mask & FolderGoneEvents) != 0) {
         if (named) {
-            NamedFolderGone(watch);
+            NamedFolderGone(watch, now);
         } else {
             Unwatch(watch, watch.target); // the link leads nowhere now; a new link is followed when it comes
         }

@@ -63,6 +63,8 @@ static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
     case OffscreenOutcome::Written: return {RunOutcome::Shown};
     case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
     case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
+    case OffscreenOutcome::NoMemory: return {RunOutcome::NoMemory};
+    case OffscreenOutcome::DriverFailed: return {RunOutcome::DriverFailed};
     }
     return {RunOutcome::OffscreenFailed};
 }
@@ -143,6 +145,15 @@ static int RunWithOptions(const ProgramOptions &options, const Console &console)
 
     EndRunText(console);
     if (options.noWindow) return ReportOutcome({RunOutcome::Shown}, console);
+    // The driver tried where its crash can be caught (a low address-space limit): what fails there would crash
+    // the window. A machine without the offscreen context may still open the window.
+    switch (TryRenderer(viewer, StartWindowSize)) {
+    case OffscreenOutcome::DriverFailed: return Ended({RunOutcome::DriverFailed}, console);
+    case OffscreenOutcome::NoMemory: return Ended({RunOutcome::NoMemory}, console);
+    case OffscreenOutcome::Written:
+    case OffscreenOutcome::NoContext:
+    case OffscreenOutcome::NotWritten: break;
+    }
     // Later runs of the same input, while the window is open: `r`, and every save with --watch.
     Rerun rerun;
     AttachRerun(rerun, options, console, viewer);

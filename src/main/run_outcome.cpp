@@ -31,6 +31,8 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::NoRange, 1, "I am sorry, you have only the attracting point.\n"},
     {RunOutcome::ViewerFailed, 2, "Error OpenGL initialization.\n"},
     {RunOutcome::OffscreenFailed, 2, "Error OpenGL initialization: no offscreen context (EGL).\n"},
+    {RunOutcome::DriverFailed, -1, "Error OpenGL initialization: the OpenGL driver failed, as it does when memory "
+                                   "runs short.\n"},
     {RunOutcome::ImageNotWritten, 2, nullptr}, // the export names the file and the error
     {RunOutcome::TrajectoryNotSaved, 2, nullptr,
      "kinovex: %s: the trajectory cannot be written (%s); a file of that name is left as it was\n"},

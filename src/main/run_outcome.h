@@ -15,6 +15,7 @@ enum class RunOutcome {
     NoRange,                // the samples do not vary
     ViewerFailed,           // the window cannot be set up
     OffscreenFailed,        // --png: no offscreen OpenGL context
+    DriverFailed,           // the OpenGL driver crashed or hung while it set up or drew, as when memory runs short
     ImageNotWritten,        // --png: the picture's file cannot be written
     TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
     Stopped,                // a later run was asked to stop before its end (it has nothing to report)

@@ -3,6 +3,13 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "view/png_image.h"
@@ -14,7 +21,7 @@
 
 namespace {
 
-// What the offscreen picture is drawn in; Close releases what Open made.
+// What the offscreen picture is drawn in (the child that draws ends without releasing it).
 struct OffscreenContext {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLSurface surface = EGL_NO_SURFACE;
@@ -53,15 +60,6 @@ bool ChooseConfig(EGLDisplay display, EGLConfig &chosen) {
     return false;
 }
 
-void Close(OffscreenContext &c) {
-    if (c.display == EGL_NO_DISPLAY) return;
-    eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (c.context != EGL_NO_CONTEXT) eglDestroyContext(c.display, c.context);
-    if (c.surface != EGL_NO_SURFACE) eglDestroySurface(c.display, c.surface);
-    eglTerminate(c.display);
-    c = {};
-}
-
 // A compatibility-profile OpenGL context (the drawing is OpenGL 1.1) current on a size x size pixel buffer.
 bool Open(OffscreenContext &c, int size) {
     c.display = SurfacelessDisplay();
@@ -87,17 +85,68 @@ bool Open(OffscreenContext &c, int size) {
 // The picture
 // ---------------------------------------------------------------------------------------------------------------
 
-// The order of the window's start: the lights with the modelview matrix at the identity, then the projection of
-// the picture's size, then the frame.
-OffscreenOutcome RenderOffscreen(Viewer &viewer, const char *path, int size) {
+// How the child that draws ends: drawn, or no context to draw in; a signal (or the time limit) means the driver
+// failed.
+enum { Drawn = 0, NoContextExit = 1 };
+
+// The longest the child may take: an 8192 x 8192 picture of a million points takes seconds with the software
+// renderer.
+static const int DrawingSeconds = 300;
+
+// In the child: the order of the window's start (the lights with the modelview matrix at the identity, then the
+// projection of the picture's size, then the frame), the picture read into rgb. The child ends without the
+// driver's clean-up, which under a low address-space limit can hang, and without the parent's exit handlers; a
+// signal that ends the program ends it, and so does the parent's end.
+[[noreturn]] static void DrawInChild(Viewer &viewer, int size, unsigned char *rgb) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     OffscreenContext context;
-    if (!Open(context, size)) {
-        Close(context);
-        return OffscreenOutcome::NoContext;
-    }
+    if (!Open(context, size)) _exit(NoContextExit);
     InitLighting(viewer.View);
     ReshapeView(viewer.View, size, size);
-    const int error = ExportImage(viewer, path);
-    Close(context);
-    return error == 0 ? OffscreenOutcome::Written : OffscreenOutcome::NotWritten;
+    ReadPicture(viewer, rgb);
+    _exit(Drawn);
 }
+
+// Waits for the child's end, DrawingSeconds at most (a child still drawing then is killed): its exit code, or -1
+// when it did not end by itself.
+static int ChildEnd(pid_t child) {
+    int status = 0;
+    for (int waited = 0; waited < DrawingSeconds * 100; waited++) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0 && errno != EINTR) return -1;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+// Draws the picture in a child process into shared memory, then hands it to written (the path, or nullptr to
+// draw only, as a trial of the driver).
+static OffscreenOutcome DrawElsewhere(Viewer &viewer, int size, const char *path) {
+    const size_t bytes = 3 * static_cast<size_t>(size) * static_cast<size_t>(size);
+    void *shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return OffscreenOutcome::NoMemory;
+    unsigned char *rgb = static_cast<unsigned char *>(shared);
+    Flush(viewer.console); // the child must not write out what the parent has buffered
+    const pid_t child = fork();
+    if (child == 0) DrawInChild(viewer, size, rgb);
+    const int end = child < 0 ? -1 : ChildEnd(child);
+    OffscreenOutcome outcome = OffscreenOutcome::DriverFailed;
+    if (child < 0) outcome = OffscreenOutcome::NoMemory;
+    else if (end == NoContextExit) outcome = OffscreenOutcome::NoContext;
+    else if (end == Drawn && path == nullptr) outcome = OffscreenOutcome::Written;
+    else if (end == Drawn)
+        outcome = WriteImageFile(path, size, size, rgb, viewer.console) == 0 ? OffscreenOutcome::Written
+                                                                             : OffscreenOutcome::NotWritten;
+    munmap(shared, bytes);
+    return outcome;
+}
+
+OffscreenOutcome RenderOffscreen(Viewer &viewer, const char *path, int size) {
+    return DrawElsewhere(viewer, size, path);
+}
+
+OffscreenOutcome TryRenderer(Viewer &viewer, int size) { return DrawElsewhere(viewer, size, nullptr); }

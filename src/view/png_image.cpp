@@ -68,24 +68,29 @@ int WritePngImage(const char *path, int width, int height, const unsigned char *
 // The picture
 // ---------------------------------------------------------------------------------------------------------------
 
-int ExportImage(Viewer &viewer, const char *path) {
-    Print(viewer.console, "Creating PNG file %s\n", ShowName(path).text);
-    Flush(viewer.console);
+int WriteImageFile(const char *path, int width, int height, const unsigned char *rgb, const Console &console) {
+    Print(console, "Creating PNG file %s\n", ShowName(path).text);
+    Flush(console);
+    const int error = rgb != nullptr ? WritePngImage(path, width, height, rgb) : ENOMEM;
+    if (error != 0) {
+        ReportWriteFailure(path, error, console);
+        return error;
+    }
+    Print(console, "Creating PNG file %s - all done\n", ShowName(path).text);
+    Flush(console);
+    return 0;
+}
+
+void ReadPicture(Viewer &viewer, unsigned char *rgb) {
     DrawPicture(viewer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, viewer.View.windowWidth, viewer.View.windowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+}
+
+int ExportImage(Viewer &viewer, const char *path) {
     const int width = viewer.View.windowWidth, height = viewer.View.windowHeight;
     const size_t size = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
     std::unique_ptr<unsigned char[]> rgb(new (std::nothrow) unsigned char[size > 0 ? size : 1]);
-    int error = ENOMEM;
-    if (rgb != nullptr) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.get());
-        error = WritePngImage(path, width, height, rgb.get());
-    }
-    if (error != 0) {
-        ReportWriteFailure(path, error, viewer.console);
-        return error;
-    }
-    Print(viewer.console, "Creating PNG file %s - all done\n", ShowName(path).text);
-    Flush(viewer.console);
-    return 0;
+    if (rgb != nullptr) ReadPicture(viewer, rgb.get());
+    return WriteImageFile(path, width, height, rgb.get(), viewer.console);
 }

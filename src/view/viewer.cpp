@@ -45,7 +45,7 @@ void EndSource(Viewer &viewer) { viewer.Source.end(viewer.Source.context); }
 
 ViewerOutcome StartViewer(Viewer &viewer) {
     viewer.toolkit.console = &viewer.console;
-    if (OpenWindow(viewer.toolkit, viewer, WindowTitle, 0, 0, 700, 700) != 0) return ViewerOutcome::NotSetUp;
+    if (OpenWindow(viewer.toolkit, viewer, WindowTitle, 0, 0, StartWindowSize, StartWindowSize) != 0) return ViewerOutcome::NotSetUp;
     InitLighting(viewer.View);
     OnReshape(viewer.toolkit, ReshapeWindow);
     RegisterInteraction(viewer.toolkit);

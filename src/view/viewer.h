@@ -37,6 +37,8 @@ enum class [[nodiscard]] ViewerOutcome {
 
 // Opens the window and runs the event loop until the window is closed.
 ViewerOutcome StartViewer(Viewer &viewer);
+// The window's width and height when it opens.
+enum { StartWindowSize = 700 };
 void InitLighting(const ViewState &view);
 // Sets the viewport and the projection for a window of that size: on every reshape of the window, after the keys
 // that change the scale or the projection, and for the offscreen picture.
