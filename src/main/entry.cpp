@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <exception>
 
+#include "main/driver_crash.h"
 #include "main/headless_watch.h"
 #include "main/input_phase.h"
 #include "main/options.h"
@@ -155,6 +156,7 @@ static int RunWithOptions(const ProgramOptions &options, const Console &console)
     case OffscreenOutcome::NotWritten: break;
     }
     // Later runs of the same input, while the window is open: `r`, and every save with --watch.
+    const DriverCrashEnding driverCrash;
     Rerun rerun;
     AttachRerun(rerun, options, console, viewer);
     const ViewerOutcome shown = StartViewer(viewer);

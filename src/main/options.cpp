@@ -56,7 +56,7 @@ static const char HelpText[] =
     "  2    a file cannot be opened or read, a value is unusable, a wrong option, no window can be opened,\n"
     "       or the --save file cannot be written\n"
     "  3    the integration failed\n"
-    "  255  the memory for the points cannot be had\n";
+    "  255  the memory for the points cannot be had, or the OpenGL driver failed short of memory\n";
 
 static const char VersionText[] = "kinovex " KINOVEX_VERSION "\n";
 

@@ -58,6 +58,12 @@ int ReportOutcome(const RunFailure &failure, const Console &console) {
     return 2;
 }
 
+const char *FixedMessage(RunOutcome outcome) {
+    for (const OutcomeRow &row : Outcomes)
+        if (row.outcome == outcome) return row.message;
+    return nullptr;
+}
+
 void EndOnUncaughtException() {
     if (const std::exception_ptr uncaught = std::current_exception()) {
         try {

@@ -35,6 +35,10 @@ struct RunFailure {
 // there, and only their code here.
 [[nodiscard]] int ReportOutcome(const RunFailure &failure, const Console &console);
 
+// The message of an outcome whose message takes no value (nullptr for one without a message), for an ending that
+// cannot format it: a handler of a crash.
+const char *FixedMessage(RunOutcome outcome);
+
 // The program's terminate handler (std::set_terminate). The program throws nothing, but the OpenGL driver's
 // compiler does: an allocation it cannot have ends the process with std::bad_alloc. That ending is reported as the
 // point memory's is, "Unable to allocate memory" with its code, on the process's console; any other uncaught

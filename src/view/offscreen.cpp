@@ -90,8 +90,8 @@ bool Open(OffscreenContext &c, int size) {
 enum { Drawn = 0, NoContextExit = 1 };
 
 // The longest the child may take: an 8192 x 8192 picture of a million points takes seconds with the software
-// renderer.
-static const int DrawingSeconds = 300;
+// renderer, the window's size well under one; a driver that hangs (it can, short of memory) is given up then.
+static const int PictureSeconds = 120, TrialSeconds = 20;
 
 // In the child: the order of the window's start (the lights with the modelview matrix at the identity, then the
 // projection of the picture's size, then the frame), the picture read into rgb. The child ends without the
@@ -108,11 +108,11 @@ static const int DrawingSeconds = 300;
     _exit(Drawn);
 }
 
-// Waits for the child's end, DrawingSeconds at most (a child still drawing then is killed): its exit code, or -1
-// when it did not end by itself.
-static int ChildEnd(pid_t child) {
+// Waits for the child's end, seconds at most (a child still drawing then is killed): its exit code, or -1 when it
+// did not end by itself.
+static int ChildEnd(pid_t child, int seconds) {
     int status = 0;
-    for (int waited = 0; waited < DrawingSeconds * 100; waited++) {
+    for (int waited = 0; waited < seconds * 100; waited++) {
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (ended < 0 && errno != EINTR) return -1;
@@ -133,7 +133,7 @@ static OffscreenOutcome DrawElsewhere(Viewer &viewer, int size, const char *path
     Flush(viewer.console); // the child must not write out what the parent has buffered
     const pid_t child = fork();
     if (child == 0) DrawInChild(viewer, size, rgb);
-    const int end = child < 0 ? -1 : ChildEnd(child);
+    const int end = child < 0 ? -1 : ChildEnd(child, path == nullptr ? TrialSeconds : PictureSeconds);
     OffscreenOutcome outcome = OffscreenOutcome::DriverFailed;
     if (child < 0) outcome = OffscreenOutcome::NoMemory;
     else if (end == NoContextExit) outcome = OffscreenOutcome::NoContext;

@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -783,4 +785,110 @@ TEST_F(RealWindow, ABrokenEditKeepsThePictureAndSaysWhy) {
     EXPECT_FALSE(NewPicture().empty()) << "a good edit after the bad ones is not shown";
     Run({"key", "Escape"});
     EXPECT_EQ(WaitForExit(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Endings that must not wait: a later run of a FIFO, and a driver short of memory
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The program started on a FIFO, whose text a writer gives once, for the first run.
+class FifoInput : public RealWindow {
+  protected:
+    void SetUp() override {}
+
+    void LaunchOnFifo() {
+        const std::string fifo = dir.path + "/run.fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        std::thread writer([&] {
+            FILE *file = std::fopen(fifo.c_str(), "w"); // waits for the program's first run
+            if (file != nullptr) {
+                std::fputs(SmallParameterFile().c_str(), file);
+                std::fclose(file);
+            }
+        });
+        Launch({"run.fifo"});
+        writer.join();
+    }
+};
+
+} // namespace
+
+// `r` on a FIFO would wait for a writer that never comes: a later run reads only regular files and says so at
+// once, so that Escape and closing the window still end the program within a second, with 0.
+TEST_F(FifoInput, EscapeAndClosingEndWithinASecondAfterALaterRunOfAFifo) {
+    for (const char *ending : {"Escape", "close"}) {
+        SCOPED_TRACE(ending);
+        LaunchOnFifo();
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Console().find("is not a regular file") != std::string::npos; }, 5))
+            << Console();
+        if (std::string(ending) == "Escape") Run({"key", "Escape"});
+        else ASSERT_EQ(RunCommand({CLOSE_WINDOW_HELPER, window}).exitCode, 0);
+        EXPECT_TRUE(WaitUntil([&] { return Ended(); }, 1.0));
+        EXPECT_EQ(exitStatus, 0);
+        EXPECT_NE(Console().find("kinovex: run.fifo is not a regular file: only the first run reads it, a later one "
+                                 "would wait for its writer\n"),
+                  std::string::npos);
+        TearDown();
+        std::filesystem::remove(dir.path + "/run.fifo");
+    }
+}
+
+// Under address-space limits from 0.3 to 4 GB, the window and --png at 700 and 4096 pixels end with 0 (the picture
+// written, or the window shown and closed with Escape), 2 or 255, each with its line, never with a signal.
+TEST(AddressSpaceLimits, EveryEndingHasItsCodeAndMessageNeverASignal) {
+    if (!AddressLimitUsable) GTEST_SKIP() << NoAddressLimit;
+    ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
+    ScratchDir dir;
+    dir.Write("small.dat", SmallParameterFile());
+    const std::vector<std::vector<std::string>> modes = {
+        {"small.dat"}, {"--png", "out.png", "small.dat"}, {"--png", "out.png", "--size", "4096", "small.dat"}};
+    const std::string driverFailed =
+        "Error OpenGL initialization: the OpenGL driver failed, as it does when memory runs short.\n";
+    for (const std::vector<std::string> &mode : modes)
+        for (double gigabytes : {0.3, 0.4, 0.5, 0.6, 0.8, 1.0, 1.5, 2.0, 3.0, 4.0}) {
+            SCOPED_TRACE(mode[0] + (mode.size() > 3 ? " 4096" : "") + ", " + std::to_string(gigabytes) + " GB");
+            const rlim_t limit = static_cast<rlim_t>(gigabytes * (1 << 30));
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                const int out = open((dir.path + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(out, STDOUT_FILENO);
+                dup2(out, STDERR_FILENO);
+                const rlimit space = {limit, limit};
+                if (chdir(dir.path.c_str()) != 0 || setrlimit(RLIMIT_AS, &space) != 0) _exit(127);
+                std::vector<const char *> argv = {KINOVEX_BINARY};
+                for (const std::string &a : mode) argv.push_back(a.c_str());
+                argv.push_back(nullptr);
+                execv(KINOVEX_BINARY, const_cast<char *const *>(argv.data()));
+                _exit(127);
+            }
+            int status = 0;
+            // Escape, again while the window is there (one pressed before it is ready is lost).
+            ASSERT_TRUE(WaitUntil([&] {
+                if (waitpid(pid, &status, WNOHANG) == pid) return true;
+                CommandResult found = RunCommand({"xdotool", "search", "--name", "^Kinovex$"});
+                if (found.exitCode == 0 && !found.out.empty())
+                    RunCommand({"xdotool", "key", "--window", found.out.substr(0, found.out.find('\n')), "Escape"});
+                return false;
+            }, 180)) << "still running";
+            const std::string console = ReadWholeFile(dir.path + "/console.txt");
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << console;
+            const int code = WEXITSTATUS(status);
+            EXPECT_TRUE(code == 0 || code == 2 || code == 255) << code;
+            if (code == 255) {
+                EXPECT_TRUE(console.find(driverFailed) != std::string::npos ||
+                            console.find("Unable to allocate memory") != std::string::npos)
+                    << console;
+            }
+            if (code == 0 && mode.size() > 1) {
+                EXPECT_NE(console.find("Creating PNG file out.png - all done"), std::string::npos);
+            }
+            if (code == 2) {
+                EXPECT_TRUE(console.find("Error") != std::string::npos || console.find("kinovex:") != std::string::npos)
+                    << console;
+            }
+        }
 }
