@@ -13,7 +13,6 @@
 #include "app/point_set.h"
 #include "fuzz_support.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -25,10 +24,6 @@
 namespace {
 
 enum { BlockSize = 1 << 20, NameLength = 39 };
-
-char InputPath[] = "/tmp/kinovex-fuzz-columns-XXXXXX";
-
-void RemoveInputFile() { unlink(InputPath); }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -132,10 +127,7 @@ bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    int fd = mkstemp(InputPath);
-    if (fd < 0) std::abort();
-    close(fd);
-    std::atexit(RemoveInputFile);
+    MakeScratchInput();
     return 0;
 }
 
@@ -145,13 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ColumnSelection columns = {colour != 0 ? 4 : 3, {1 + (data[0] & 3), 1 + (data[0] >> 2 & 3), 1 + (data[0] >> 4 & 3),
                                                      1 + colour}};
     const std::string file(reinterpret_cast<const char *>(data) + 1, size - 1);
-    FILE *out = std::fopen(InputPath, "wb");
-    FUZZ_CHECK(out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size() && std::fclose(out) == 0,
-               "cannot write %s", InputPath);
+    WriteScratchInput(file);
     const Expected expected = ReadPlainly(file, columns);
 
     static PointSet points; // one set for every input, as a program that imports again keeps its memory
-    const PointFileRead read = ReadPointFile(InputPath, points, NullConsole(), columns);
+    const PointFileRead read = ReadPointFile(ScratchInputPath(), points, NullConsole(), columns);
     FUZZ_CHECK(read.outcome == PointFileOutcome::Read, "outcome %d", static_cast<int>(read.outcome));
     FUZZ_CHECK(points.PointCount == static_cast<int>(expected.points.size()), "%d points imported, %zu expected",
                points.PointCount, expected.points.size());

@@ -19,7 +19,6 @@
 #include "app/ranges.h"
 #include "fuzz_support.h"
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -31,10 +30,6 @@
 namespace {
 
 enum { MaxPointRecords = 1000000, BlockSize = 1 << 20 };
-
-char InputPath[] = "/tmp/kinovex-fuzz-points-XXXXXX";
-
-void RemoveInputFile() { unlink(InputPath); }
 
 struct Point {
     float v[3];
@@ -86,10 +81,7 @@ std::string WriteInput(const uint8_t *data, size_t size) {
         size -= 3;
     }
     text.append(reinterpret_cast<const char *>(data), size);
-    FILE *file = std::fopen(InputPath, "wb");
-    FUZZ_CHECK(file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                   std::fclose(file) == 0,
-               "cannot write %s", InputPath);
+    WriteScratchInput(text);
     return text;
 }
 
@@ -143,10 +135,7 @@ void CheckCutScans(const uint8_t *data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    int fd = mkstemp(InputPath);
-    if (fd < 0) std::abort();
-    close(fd);
-    std::atexit(RemoveInputFile);
+    MakeScratchInput();
     return 0;
 }
 
@@ -158,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // One set for every input, as a program that imports again keeps its memory: 16 MB obtained per input would
     // cost more than the import.
     static PointSet points;
-    const PointFileRead read = ReadPointFile(InputPath, points, console);
+    const PointFileRead read = ReadPointFile(ScratchInputPath(), points, console);
     FUZZ_CHECK(read.outcome == PointFileOutcome::Read, "outcome %d", static_cast<int>(read.outcome));
     const int count = points.PointCount;
     FUZZ_CHECK(count == static_cast<int>(expected.size()), "%d points imported, fscanf finds %zu", count,

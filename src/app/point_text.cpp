@@ -32,15 +32,17 @@ static bool LoneCR(PointFileText &t, size_t at) {
 // The first block decides what ends the file's lines (a first line longer than the window: LF); in a file whose
 // lines end in CR alone, every lone CR of the window becomes an LF, for the readers of numbers and of lines alike.
 static void TakeLineEnds(PointFileText &t) {
+    size_t from = 0; // the CRs before the one that decides come before any text: they stay white space
     if (!t.begun) {
         t.begun = true;
         if (t.end >= ByteOrderMarkLength && IsByteOrderMark(t.text)) t.next = ByteOrderMarkLength;
-        for (size_t at = t.next; at < t.end && !t.ends.decided; at++)
-            NoteLineEnd(t.ends, t.text[at], t.text[at] == '\r' && LoneCR(t, at));
+        for (from = t.next; from < t.end; from++)
+            if (NoteLineEnd(t.ends, t.text[from], t.text[from] == '\r' && LoneCR(t, from)) || t.ends.decided) break;
         t.ends.decided = true;
     }
     if (!t.ends.crAlone) return;
-    for (char *cr = t.text; (cr = static_cast<char *>(std::memchr(cr, '\r', t.text + t.end - cr))) != nullptr; cr++)
+    for (char *cr = t.text + from; (cr = static_cast<char *>(std::memchr(cr, '\r', t.text + t.end - cr))) != nullptr;
+         cr++)
         if (LoneCR(t, static_cast<size_t>(cr - t.text))) *cr = '\n';
 }
 

@@ -209,6 +209,7 @@ TEST(ParameterFileReader, SkipsAByteOrderMarkAndReadsLinesThatEndInCrAlone) {
         {"lines that end in CR alone", Join(BaseLines(), "\r")},
         {"CR alone, a comment first and a byte order mark", bom + Join(commentFirst, "\r")},
         {"CR alone without a final line end", Join(BaseLines(), "\r").substr(0, Join(BaseLines(), "\r").size() - 1)},
+        {"CR alone, a CR before any text is white space", "\r" + Join(BaseLines(), "\r")},
     };
     for (const auto &c : cases) {
         ReadResult r = Read(c.text);

@@ -220,6 +220,8 @@ TEST(PointFileLineEnds, SkipsAByteOrderMarkAndReadsLinesThatEndInCrAlone) {
          "Line 3: 'x' is not a number; the rest of the file is not read\n"},
         {"columns: a CR at the start of a line of an LF file is white space", "\r1 2 3\n4 5 6\n", {3, {1, 2, 3}}, 2,
          "", ""},
+        {"columns: CR alone, a CR before any text is white space", "\r1 2 3\r4 q 6\r", {3, {1, 2, 3}}, 1, "",
+         "Line 2, column 2: 'q' is not a number; the rest of the file is not read\n"},
         {"columns: CR alone across the end of the first block", acrossBlock, {3, {1, 2, 3}}, lines + 1, "x",
          "Line " + std::to_string(lines + 3) + ", column 2: 'q' is not a number; the rest of the file is not read\n"},
     };
