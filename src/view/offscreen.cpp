@@ -93,11 +93,36 @@ enum { Drawn = 0, NoContextExit = 1 };
 // renderer, the window's size well under one; a driver that hangs (it can, short of memory) is given up then.
 static const int PictureSeconds = 120, TrialSeconds = 20;
 
+#ifdef KINOVEX_SANITIZED
+void Close(OffscreenContext &c) {
+    if (c.display == EGL_NO_DISPLAY) return;
+    eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (c.context != EGL_NO_CONTEXT) eglDestroyContext(c.display, c.context);
+    if (c.surface != EGL_NO_SURFACE) eglDestroySurface(c.display, c.surface);
+    eglTerminate(c.display);
+    c = {};
+}
+
+// Sanitized builds draw in the program itself, where the sanitizers see the drawing: their shadow memory rules an
+// address-space limit out anyway, and the thread sanitizer cannot follow a child that starts threads after a fork.
+static int DrawHere(Viewer &viewer, int size, unsigned char *rgb) {
+    OffscreenContext context;
+    const bool opened = Open(context, size);
+    if (opened) {
+        InitLighting(viewer.View);
+        ReshapeView(viewer.View, size, size);
+        ReadPicture(viewer, rgb);
+    }
+    Close(context);
+    return opened ? Drawn : NoContextExit;
+}
+#endif
+
 // In the child: the order of the window's start (the lights with the modelview matrix at the identity, then the
 // projection of the picture's size, then the frame), the picture read into rgb. The child ends without the
 // driver's clean-up, which under a low address-space limit can hang, and without the parent's exit handlers; a
 // signal that ends the program ends it, and so does the parent's end.
-[[noreturn]] static void DrawInChild(Viewer &viewer, int size, unsigned char *rgb) {
+[[noreturn, maybe_unused]] static void DrawInChild(Viewer &viewer, int size, unsigned char *rgb) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     OffscreenContext context;
@@ -110,7 +135,7 @@ static const int PictureSeconds = 120, TrialSeconds = 20;
 
 // Waits for the child's end, seconds at most (a child still drawing then is killed): its exit code, or -1 when it
 // did not end by itself.
-static int ChildEnd(pid_t child, int seconds) {
+[[maybe_unused]] static int ChildEnd(pid_t child, int seconds) {
     int status = 0;
     for (int waited = 0; waited < seconds * 100; waited++) {
         const pid_t ended = waitpid(child, &status, WNOHANG);
@@ -130,10 +155,15 @@ static OffscreenOutcome DrawElsewhere(Viewer &viewer, int size, const char *path
     void *shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return OffscreenOutcome::NoMemory;
     unsigned char *rgb = static_cast<unsigned char *>(shared);
+#ifdef KINOVEX_SANITIZED
+    const pid_t child = 0;
+    const int end = DrawHere(viewer, size, rgb);
+#else
     Flush(viewer.console); // the child must not write out what the parent has buffered
     const pid_t child = fork();
     if (child == 0) DrawInChild(viewer, size, rgb);
     const int end = child < 0 ? -1 : ChildEnd(child, path == nullptr ? TrialSeconds : PictureSeconds);
+#endif
     OffscreenOutcome outcome = OffscreenOutcome::DriverFailed;
     if (child < 0) outcome = OffscreenOutcome::NoMemory;
     else if (end == NoContextExit) outcome = OffscreenOutcome::NoContext;
@@ -149,4 +179,13 @@ OffscreenOutcome RenderOffscreen(Viewer &viewer, const char *path, int size) {
     return DrawElsewhere(viewer, size, path);
 }
 
-OffscreenOutcome TryRenderer(Viewer &viewer, int size) { return DrawElsewhere(viewer, size, nullptr); }
+// A sanitized build runs under no address-space limit, and its window is to be drawn as it is: nothing to try.
+OffscreenOutcome TryRenderer(Viewer &viewer, int size) {
+#ifdef KINOVEX_SANITIZED
+    static_cast<void>(viewer);
+    static_cast<void>(size);
+    return OffscreenOutcome::NoContext;
+#else
+    return DrawElsewhere(viewer, size, nullptr);
+#endif
+}

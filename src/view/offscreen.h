@@ -22,4 +22,5 @@ OffscreenOutcome RenderOffscreen(Viewer &viewer, const char *path, int size);
 
 // Draws the viewer's picture once in the same way without writing it (Written when it could): a trial of the
 // driver before the window opens, since the window's set-up cannot be run where its crash could be caught.
+// Sanitized builds draw --png in the program itself and try nothing (NoContext).
 OffscreenOutcome TryRenderer(Viewer &viewer, int size);
