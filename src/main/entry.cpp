@@ -149,9 +149,7 @@ static int RunWithOptions(const ProgramOptions &options, const Console &console)
     // The driver tried where its crash can be caught (a low address-space limit): what fails there would crash
     // the window. A machine without the offscreen context may still open the window; without a display there is
     // no window to try for.
-    const char *display = std::getenv("DISPLAY");
-    const bool window = display != nullptr && display[0] != '\0';
-    switch (window ? TryRenderer(viewer, StartWindowSize) : OffscreenOutcome::NoContext) {
+    switch (DisplayNamed() ? TryRenderer(viewer, StartWindowSize) : OffscreenOutcome::NoContext) {
     case OffscreenOutcome::DriverFailed: return Ended({RunOutcome::DriverFailed}, console);
     case OffscreenOutcome::NoMemory: return Ended({RunOutcome::NoMemory}, console);
     case OffscreenOutcome::Written:

@@ -21,9 +21,13 @@ static const char *const DefaultParameterFile = "kinovex.dat";
 
 // When the run is to end in a window and no X display is named, one line says so before the simulation, which may
 // take long, rather than only after it, when the window fails.
-static void WarnWithoutDisplay(const ProgramOptions &options, const Console &console) {
+bool DisplayNamed() {
     const char *display = std::getenv("DISPLAY");
-    if (options.noWindow || options.pngFile != nullptr || (display != nullptr && display[0] != '\0')) return;
+    return display != nullptr && display[0] != '\0';
+}
+
+static void WarnWithoutDisplay(const ProgramOptions &options, const Console &console) {
+    if (options.noWindow || options.pngFile != nullptr || DisplayNamed()) return;
     Warn(console, "kinovex: no display: the run's results will be printed, but the window cannot open; "
                   "--no-window runs without one\n");
 }

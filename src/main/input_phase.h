@@ -9,6 +9,8 @@
 #include "main/run_outcome.h"
 #include "view/legend.h"
 
+// Whether an X display is named (DISPLAY), without which the window cannot open.
+bool DisplayNamed();
 // The name of the input file options name (kinovex.dat when they name none).
 const char *InputFile(const ProgramOptions &options);
 // The data phases of a run: the points of options's input, their ranges, the points stretched into the viewing
