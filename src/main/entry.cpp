@@ -1,5 +1,7 @@
 #include "main/entry.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +180,7 @@ int RunProgram(int argc, char **argv, const Console &console) {
         code = RunWithOptions(parsed.options, console);
     // Text that did not reach the console (a full disk, a closed pipe) is a failure of the run, whatever it did.
     const int failure = ConsoleFailure(console);
+    if (failure == EPIPE) EndAsTheSignal(SIGPIPE); // whoever read the output has gone: end quietly, as by it
     if (failure != 0) return ReportOutcome({RunOutcome::ConsoleNotWritten, "standard output", failure}, console);
     return code;
 }

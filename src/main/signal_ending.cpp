@@ -21,6 +21,14 @@ void NoteSignal(int signal) {
     errno = saved;
 }
 
+// The four signals as a set, for the threads' masks.
+sigset_t EndingSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : EndingSignals) sigaddset(&set, signal);
+    return set;
+}
+
 void Handle(void (*handler)(int)) {
     struct sigaction action = {};
     action.sa_handler = handler;
@@ -41,10 +49,7 @@ const char *SignalName(int signal) {
 
 } // namespace
 
-void EndBySignal(int signal, const OutputFiles &outputs, const Console &console) {
-    static_cast<void>(RemoveUnfinishedFiles(outputs));
-    if (signal != SIGPIPE) Warn(console, "kinovex: ended by %s; files not yet complete are removed\n", SignalName(signal));
-    // The default action, from this thread, which alone lets the signal through.
+void EndAsTheSignal(int signal) {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigaction(signal, &action, nullptr);
@@ -56,10 +61,22 @@ void EndBySignal(int signal, const OutputFiles &outputs, const Console &console)
     std::_Exit(128 + signal);
 }
 
+void EndBySignal(int signal, const OutputFiles &outputs, const Console &console) {
+    static_cast<void>(RemoveUnfinishedFiles(outputs));
+    if (signal != SIGPIPE) Warn(console, "kinovex: ended by %s; files not yet complete are removed\n", SignalName(signal));
+    EndAsTheSignal(signal);
+}
+
+// The four signals are held off every thread but the watcher, so that the kernel hands them to it: the run's
+// threads are never interrupted (no call of theirs fails with EINTR), and the handler runs where the watcher
+// waits. Threads started later inherit the mask of the one that starts them.
 SignalEnding::SignalEnding(const OutputFiles &outputs, const Console &console) {
     if (pipe2(pipe, O_CLOEXEC) != 0) return;
     SignalPipe = pipe[1];
-    watcher = std::jthread([outputs, console, readEnd = pipe[0]] {
+    const sigset_t ending = EndingSet();
+    pthread_sigmask(SIG_BLOCK, &ending, &heldBefore);
+    watcher = std::jthread([outputs, console, ending, readEnd = pipe[0]] {
+        pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
         for (;;) {
             unsigned char number = 0;
             const ssize_t got = read(readEnd, &number, 1);
@@ -77,6 +94,7 @@ SignalEnding::~SignalEnding() {
     const unsigned char stop = 0;
     [[maybe_unused]] const ssize_t written = write(pipe[1], &stop, 1);
     watcher.join();
+    pthread_sigmask(SIG_SETMASK, &heldBefore, nullptr);
     SignalPipe = -1;
     close(pipe[0]);
     close(pipe[1]);

@@ -4,7 +4,11 @@
 // sees the conventional status (128 + the signal's number) and an interrupted script stops too.
 //
 // The handler only writes the signal's number into a pipe, which async-signal safety allows; a thread that waits
-// on the pipe does the rest with the ordinary calls that the clean-up needs.
+// on the pipe, the only one that takes the signals, does the rest with the ordinary calls that the clean-up
+// needs. A write to a closed pipe then fails with EPIPE in the thread that made it; standard output that ends so
+// ends the program as SIGPIPE would have (the program's top).
+#include <signal.h>
+
 #include <thread>
 
 #include "app/console.h"
@@ -13,6 +17,8 @@
 // Removes the unfinished files of outputs, says why the run ends (not for SIGPIPE: whoever read the output is
 // gone), and ends the process as the signal does.
 [[noreturn]] void EndBySignal(int signal, const OutputFiles &outputs, const Console &console);
+// Ends the process as the signal does by default.
+[[noreturn]] void EndAsTheSignal(int signal);
 
 // While it exists, the four signals end the process through EndBySignal; the default handling comes back when it
 // goes. One at a time in a process.
@@ -25,5 +31,6 @@ class SignalEnding {
 
   private:
     int pipe[2] = {-1, -1}; // the handler writes a signal's number, the destructor a 0, into pipe[1]
+    sigset_t heldBefore;    // the signals the program's thread held off before
     std::jthread watcher;
 };

@@ -123,7 +123,13 @@ static int DrawHere(Viewer &viewer, int size, unsigned char *rgb) {
 // driver's clean-up, which under a low address-space limit can hang, and without the parent's exit handlers; a
 // signal that ends the program ends it, and so does the parent's end.
 [[noreturn, maybe_unused]] static void DrawInChild(Viewer &viewer, int size, unsigned char *rgb) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        std::signal(signal, SIG_DFL);
+        sigaddset(&ending, signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     OffscreenContext context;
     if (!Open(context, size)) _exit(NoContextExit);

@@ -6,6 +6,7 @@
 
 #include "sim/integrator.h"
 #include "support/case_name.h"
+#include "support/data_run.h"
 #include "support/default_model.h"
 
 namespace {
@@ -15,11 +16,7 @@ const double Inf = std::numeric_limits<double>::infinity();
 
 // The runs below must end within a second or two, where a fault would keep them going for hours; a build with
 // the address or thread sanitizer runs several times slower, and its bounds are that much wider.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const double Slowdown = 10.0;
-#else
-const double Slowdown = 1.0;
-#endif
+const double Slowdown = SanitizedSlowdown;
 
 struct TimedRun {
     IntegratorStatus status;

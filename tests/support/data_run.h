@@ -66,3 +66,11 @@ inline constexpr bool AddressLimitUsable = true;
 #endif
 inline const char *const NoAddressLimit = "the sanitized build cannot start under an address-space limit";
 
+// A build with the address or thread sanitizer runs several times slower: the time bounds of its tests are that much
+// wider.
+#ifdef KINOVEX_SANITIZED
+inline constexpr double SanitizedSlowdown = 10.0;
+#else
+inline constexpr double SanitizedSlowdown = 1.0;
+#endif
+

@@ -826,7 +826,7 @@ TEST_F(FifoInput, EscapeAndClosingEndWithinASecondAfterALaterRunOfAFifo) {
             << Console();
         if (std::string(ending) == "Escape") Run({"key", "Escape"});
         else ASSERT_EQ(RunCommand({CLOSE_WINDOW_HELPER, window}).exitCode, 0);
-        EXPECT_TRUE(WaitUntil([&] { return Ended(); }, 1.0));
+        EXPECT_TRUE(WaitUntil([&] { return Ended(); }, 1.0 * SanitizedSlowdown));
         EXPECT_EQ(exitStatus, 0);
         EXPECT_NE(Console().find("kinovex: run.fifo is not a regular file: only the first run reads it, a later one "
                                  "would wait for its writer\n"),
