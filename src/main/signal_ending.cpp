@@ -1,7 +1,8 @@
 #include "main/signal_ending.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,31 +12,11 @@ namespace {
 
 const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The write end of the pipe, for the handler: the C signal API gives a handler nothing but the signal's number.
-int SignalPipe = -1;
-
-void NoteSignal(int signal) {
-    const int saved = errno;
-    const unsigned char number = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = write(SignalPipe, &number, 1);
-    errno = saved;
-}
-
-// The four signals as a set, for the threads' masks.
 sigset_t EndingSet() {
     sigset_t set;
     sigemptyset(&set);
     for (int signal : EndingSignals) sigaddset(&set, signal);
     return set;
-}
-
-void Handle(void (*handler)(int)) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    // System calls the signal interrupts go on: the run is ended from the watcher, not by their failures.
-    action.sa_flags = SA_RESTART;
-    for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
 }
 
 const char *SignalName(int signal) {
@@ -45,6 +26,21 @@ const char *SignalName(int signal) {
     case SIGHUP: return "SIGHUP";
     }
     return "SIGPIPE";
+}
+
+// The watcher: waits for one of the signals, or for the owner's word to stop (a byte on stop).
+void Watch(int signals, int stop, const OutputFiles &outputs, const Console &console) {
+    for (;;) {
+        pollfd ready[2] = {{signals, POLLIN, 0}, {stop, POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if ((ready[1].revents & (POLLIN | POLLHUP)) != 0) return;
+        signalfd_siginfo taken;
+        if ((ready[0].revents & POLLIN) != 0 && read(signals, &taken, sizeof taken) == sizeof taken)
+            EndBySignal(static_cast<int>(taken.ssi_signo), outputs, console);
+    }
 }
 
 } // namespace
@@ -67,35 +63,26 @@ void EndBySignal(int signal, const OutputFiles &outputs, const Console &console)
     EndAsTheSignal(signal);
 }
 
-// The four signals are held off every thread but the watcher, so that the kernel hands them to it: the run's
-// threads are never interrupted (no call of theirs fails with EINTR), and the handler runs where the watcher
-// waits. Threads started later inherit the mask of the one that starts them.
+// The four signals are held off every thread (threads started later inherit the mask of the one that starts
+// them), so that they stay pending for the process, where the watcher's signalfd takes them: the run's threads
+// are never interrupted, and no handler runs at all.
 SignalEnding::SignalEnding(const OutputFiles &outputs, const Console &console) {
-    if (pipe2(pipe, O_CLOEXEC) != 0) return;
-    SignalPipe = pipe[1];
     const sigset_t ending = EndingSet();
     pthread_sigmask(SIG_BLOCK, &ending, &heldBefore);
-    watcher = std::jthread([outputs, console, ending, readEnd = pipe[0]] {
-        pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
-        for (;;) {
-            unsigned char number = 0;
-            const ssize_t got = read(readEnd, &number, 1);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0 || number == 0) return;
-            EndBySignal(number, outputs, console);
-        }
-    });
-    Handle(NoteSignal);
+    signals = signalfd(-1, &ending, SFD_CLOEXEC);
+    if (signals < 0 || pipe2(stop, O_CLOEXEC) != 0) {
+        pthread_sigmask(SIG_SETMASK, &heldBefore, nullptr);
+        return;
+    }
+    watcher = std::jthread(Watch, signals, stop[0], outputs, console);
 }
 
 SignalEnding::~SignalEnding() {
-    if (pipe[1] < 0) return;
-    Handle(SIG_DFL);
-    const unsigned char stop = 0;
-    [[maybe_unused]] const ssize_t written = write(pipe[1], &stop, 1);
-    watcher.join();
+    if (watcher.joinable()) {
+        close(stop[1]); // the watcher sees the end of the pipe
+        watcher.join();
+        close(stop[0]);
+    }
+    if (signals >= 0) close(signals);
     pthread_sigmask(SIG_SETMASK, &heldBefore, nullptr);
-    SignalPipe = -1;
-    close(pipe[0]);
-    close(pipe[1]);
 }

@@ -3,10 +3,9 @@
 // earlier files of their names stay as they were, and the process ends as by the signal itself, so that a shell
 // sees the conventional status (128 + the signal's number) and an interrupted script stops too.
 //
-// The handler only writes the signal's number into a pipe, which async-signal safety allows; a thread that waits
-// on the pipe, the only one that takes the signals, does the rest with the ordinary calls that the clean-up
-// needs. A write to a closed pipe then fails with EPIPE in the thread that made it; standard output that ends so
-// ends the program as SIGPIPE would have (the program's top).
+// The signals are held off every thread and taken by a thread that waits on a signalfd; it does the rest with
+// the ordinary calls that the clean-up needs. A write to a closed pipe then fails with EPIPE in the thread that
+// made it; standard output that ends so ends the program as SIGPIPE would have (the program's top).
 #include <signal.h>
 
 #include <thread>
@@ -30,7 +29,8 @@ class SignalEnding {
     SignalEnding &operator=(const SignalEnding &) = delete;
 
   private:
-    int pipe[2] = {-1, -1}; // the handler writes a signal's number, the destructor a 0, into pipe[1]
+    int signals = -1;       // the signalfd of the four
+    int stop[2] = {-1, -1}; // the destructor closes stop[1]: the watcher ends
     sigset_t heldBefore;    // the signals the program's thread held off before
     std::jthread watcher;
 };
