@@ -1,6 +1,7 @@
 #include "main/driver_crash.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +22,20 @@ void EndAfterCrash(int) {
     _exit(255);
 }
 
+bool AddressSpaceLimited() {
+    rlimit limit;
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+// Waits for the first frame; without one in time, the driver has hung.
+void WatchFirstFrame(std::stop_token stop, const std::atomic<bool> &framesShown) {
+    for (int waited = 0; waited < FirstFrameSeconds * 20; waited++) {
+        if (stop.stop_requested() || framesShown.load(std::memory_order_acquire)) return;
+        usleep(50000);
+    }
+    if (!stop.stop_requested() && !framesShown.load(std::memory_order_acquire)) EndAfterCrash(0);
+}
+
 void HandleCrashes(void (*handler)(int)) {
 #ifndef KINOVEX_SANITIZED
     struct sigaction action = {};
@@ -38,6 +53,8 @@ void HandleCrashes(void (*handler)(int)) {
 DriverCrashEnding::DriverCrashEnding() {
     CrashMessage = FixedMessage(RunOutcome::DriverFailed);
     HandleCrashes(EndAfterCrash);
+    if (AddressSpaceLimited())
+        firstFrameWatch = std::jthread([this](std::stop_token stop) { WatchFirstFrame(stop, framesShown); });
 }
 
 DriverCrashEnding::~DriverCrashEnding() { HandleCrashes(SIG_DFL); }

@@ -6,13 +6,23 @@
 // written yet.
 //
 // Sanitized builds keep the sanitizers' own handlers: there a crash is to be reported, not ended quietly.
+#include <atomic>
+#include <thread>
+
+enum { FirstFrameSeconds = 20 };
 
 // Installs the ending for SIGSEGV, SIGBUS and SIGABRT while it exists; the default handling comes back when it
-// goes.
+// goes. Under an address-space limit the driver can also hang as the window opens: a window that has shown no
+// frame FirstFrameSeconds after the start ends the same way.
 class DriverCrashEnding {
   public:
     DriverCrashEnding();
     ~DriverCrashEnding();
     DriverCrashEnding(const DriverCrashEnding &) = delete;
     DriverCrashEnding &operator=(const DriverCrashEnding &) = delete;
+
+    std::atomic<bool> framesShown{false}; // the viewer sets it once the window has shown its first frame
+
+  private:
+    std::jthread firstFrameWatch; // only under an address-space limit
 };

@@ -159,7 +159,8 @@ static int RunWithOptions(const ProgramOptions &options, const Console &console)
     case OffscreenOutcome::NotWritten: break;
     }
     // Later runs of the same input, while the window is open: `r`, and every save with --watch.
-    const DriverCrashEnding driverCrash;
+    DriverCrashEnding driverCrash;
+    viewer.framesShown = &driverCrash.framesShown;
     Rerun rerun;
     AttachRerun(rerun, options, console, viewer);
     const ViewerOutcome shown = StartViewer(viewer);

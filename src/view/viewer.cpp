@@ -21,6 +21,7 @@ void ReshapeWindow(Viewer &viewer, int width, int height) { ReshapeView(viewer.V
 void RepaintWindow(Viewer &viewer) {
     DrawPicture(viewer);
     PresentFrame();
+    if (viewer.framesShown != nullptr) viewer.framesShown->store(true, std::memory_order_release);
 }
 
 // New points replace the shown ones and keep the view as it is; the title follows the run in progress.

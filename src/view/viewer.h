@@ -1,5 +1,7 @@
 #pragma once
 // The phase-portrait window: lights, projection and the drawing of the stretched points.
+#include <atomic>
+
 #include "app/console.h"
 #include "app/point_set.h"
 #include "view/legend.h"
@@ -28,6 +30,7 @@ struct Viewer {
     PointSource Source; // new points while the window is open
     int TitlePercent = -1; // the share of a run the title shows, -1 for none
     ToolkitState toolkit;
+    std::atomic<bool> *framesShown = nullptr; // when given, set once the window has drawn its first frame
 };
 
 enum class [[nodiscard]] ViewerOutcome {
