@@ -23,10 +23,8 @@ void AddOutputFile(OutputFiles &outputs, const char *path) {
 
 void AddOutputFolder(OutputFiles &outputs, const char *folder) { Add(outputs, nullptr, folder); }
 
-// The name the descriptor's file has now ("" when it has none, or it has been removed).
-static bool OpenFileName(int descriptor, char *name, size_t size) {
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+// The name the file of a descriptor's link in /proc has now (false when it has none, or it has been removed).
+static bool OpenFileName(const char *link, char *name, size_t size) {
     const ssize_t length = readlink(link, name, size - 1);
     if (length <= 0 || static_cast<size_t>(length) >= size - 1) return false;
     name[length] = '\0';
@@ -35,10 +33,23 @@ static bool OpenFileName(int descriptor, char *name, size_t size) {
              std::strcmp(name + length - (sizeof removed - 1), removed) == 0);
 }
 
+// Whether the descriptor is open for writing, as the kernel lists its flags (octal) in /proc/self/fdinfo.
+static bool OpenForWriting(int descriptor) {
+    char info[64];
+    std::snprintf(info, sizeof info, "/proc/self/fdinfo/%d", descriptor);
+    FILE *listed = std::fopen(info, "r");
+    if (listed == nullptr) return false;
+    char line[128];
+    unsigned flags = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, listed) != nullptr) found = std::sscanf(line, "flags: %o", &flags) == 1;
+    std::fclose(listed);
+    return found && (flags & O_ACCMODE) != O_RDONLY;
+}
+
 // Whether the descriptor writes a regular file in the folder of one of the outputs, under name.
 static bool WritesInFolders(const OutputFiles &outputs, int descriptor, const char *name, const struct stat &file) {
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || !S_ISREG(file.st_mode)) return false;
+    if (!S_ISREG(file.st_mode) || !OpenForWriting(descriptor)) return false;
     const FileIdentity folder = IdentityOf(SplitPath(name).folder);
     for (int o = 0; o < outputs.count; o++)
         if (SameFile(outputs.folder[o], folder)) return true;
@@ -67,9 +78,13 @@ template <typename Take> static void ForEachWrittenInFolders(const OutputFiles &
         const long number = std::strtol(entry->d_name, &end, 10);
         const int descriptor = static_cast<int>(number);
         if (end == entry->d_name || *end != '\0' || descriptor == own) continue;
+        // The file is looked at through /proc, by name, never through the descriptor itself, which another
+        // thread may be writing with at this moment.
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
         struct stat file;
         char name[4096];
-        if (fstat(descriptor, &file) == 0 && OpenFileName(descriptor, name, sizeof name) &&
+        if (stat(link, &file) == 0 && OpenFileName(link, name, sizeof name) &&
             WritesInFolders(outputs, descriptor, name, file))
             take(name, file);
     }
