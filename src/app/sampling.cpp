@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "sim/species.h"
+
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and conversions
 // ---------------------------------------------------------------------------------------------------------------
@@ -168,12 +170,9 @@ void StartSimulation(Solver &solver, const RunParameters &parameters) {
     solver.Control.RunEnd = parameters.DeltaSolve * parameters.NumPoints + parameters.BegRange;
 }
 
-// Record i of the trajectory: y[0], y[4] and y[5] are the coordinates of the portrait, y[7] its colour.
+// Record i of the trajectory: the concentrations of the portrait's three coordinates and its colour.
 static void StoreSample(const StateVector &state, PointRecord &record) {
-    record.v[0] = static_cast<float>(state.y[0]);
-    record.v[1] = static_cast<float>(state.y[4]);
-    record.v[2] = static_cast<float>(state.y[5]);
-    record.v[3] = static_cast<float>(state.y[7]);
+    for (int f = 0; f < PortraitAxisCount; f++) record.v[f] = static_cast<float>(state.y[PortraitAxes[f].species]);
 }
 
 static void WriteCounters(const SolverStats &stats, const Console &console) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/console.h"
+#include "sim/species.h"
 #include "view/point_colour.h"
 #include "view/toolkit.h"
 
@@ -236,16 +237,20 @@ void DrawLegend(const ViewState &view, const LegendLabels &labels, int pointCoun
 // The names
 // ---------------------------------------------------------------------------------------------------------------
 
-// Copies a header's name into a legend label, unless the header left that column unnamed; a longer name is cut to fit.
-template <std::size_t N> static void NameFromHeader(char (&label)[N], const char *name) {
+// Copies a name into a legend label, unless it is empty (a header that left that column unnamed); a longer name is
+// cut to fit.
+template <std::size_t N> static void SetLabel(char (&label)[N], const char *name) {
     if (name[0] != '\0') std::snprintf(label, N, "%.*s", static_cast<int>(N - 1), name); // cut to fit
 }
 
 LegendLabels LegendLabelsOf(bool fromPointFile, const PointColumnNames &names, const SampleRanges &ranges) {
-    LegendLabels labels = fromPointFile ? LegendLabels{{"x", "y", "z"}, "place in file", 0, 0}
-                                        : LegendLabels{{"Br-", "Ce(IV)", "Br2"}, "Br", 0, 0};
-    for (int i = 0; i < names.count && i < 3; ++i) NameFromHeader(labels.axis[i], names.name[i]);
-    if (names.count > 3) NameFromHeader(labels.colour, names.name[3]);
+    LegendLabels labels = {{"x", "y", "z"}, "place in file", 0, 0};
+    if (!fromPointFile) {
+        for (int i = 0; i < 3; ++i) SetLabel(labels.axis[i], PortraitAxes[i].name);
+        SetLabel(labels.colour, PortraitAxes[3].name);
+    }
+    for (int i = 0; i < names.count && i < 3; ++i) SetLabel(labels.axis[i], names.name[i]);
+    if (names.count > 3) SetLabel(labels.colour, names.name[3]);
     labels.colourMin = ranges.min[3];
     labels.colourMax = ranges.max[3];
     return labels;

@@ -12,8 +12,7 @@ struct LegendLabels {
     double colourMin, colourMax;
 };
 
-// What the legend names for a run: the species of the sampled coordinates (the state's y[0], y[4], y[5] and y[7]),
-// or, for a point file, x, y, z and the place of the point in the file; a point file's header names its chosen
+// What the legend names for a run: the species of the portrait's axes (sim/species.h), or, for a point file, x, y, z and the place of the point in the file; a point file's header names its chosen
 // columns in their place. The colour bar's range is that of the fourth coordinate.
 LegendLabels LegendLabelsOf(bool fromPointFile, const PointColumnNames &names, const SampleRanges &ranges);
 
