@@ -308,36 +308,6 @@ void OnEnd(ToolkitState &toolkit, EndHandler handler) { toolkit.end = handler; }
 
 void SetWindowTitle(const char *title) { glutSetWindowTitle(title); }
 
-// ---------------------------------------------------------------------------------------------------------------
-// Bitmap font
-// ---------------------------------------------------------------------------------------------------------------
-
-// glutBitmapCharacter refuses to run before glutInit, which needs a display, and the public font handle
-// (GLUT_BITMAP_HELVETICA_12) only names the font: on this platform it points at a placeholder, not at the glyphs.
-// The glyphs themselves are freeglut's font record fgFontHelvetica12, an exported symbol of libglut.so.3 whose
-// layout is freeglut's internal SFG_Font (fg_internal.h of freeglut 3): name, glyph count, height, the glyph
-// table, the origin. FreeglutFontRecord repeats that layout; the toolkit test draws text both ways in a window and
-// compares the pixels, so a freeglut whose record differs fails that test instead of drawing garbage.
-namespace {
-struct FreeglutFontRecord {
-    const char *name;
-    int quantity; // glyphs in the table (256)
-    int height;
-    const unsigned char **characters;
-    float xorig, yorig;
-};
-} // namespace
-extern "C" const FreeglutFontRecord fgFontHelvetica12;
-
-BitmapFont LabelFont() {
-    const FreeglutFontRecord &record = fgFontHelvetica12;
-    return {record.height, record.xorig, record.yorig, record.characters};
-}
-
-void DrawToolkitText(const char *text) {
-    for (const char *c = text; *c != '\0'; c++) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, (unsigned char)*c);
-}
-
 void PresentFrame() { glutSwapBuffers(); }
 void RunEventLoop() {
     glutMainLoop();

@@ -109,19 +109,5 @@ void RunEventLoop();
 // the window themselves (the tests and the drawing benchmark) instead of RunEventLoop.
 void HandlePendingEvents();
 
-// One of freeglut's bitmap fonts as glyph bitmaps, readable without a display or a window, so that the window
-// and the offscreen picture draw the same glyphs. Glyph c (0 to 255) is glyphs[c]: its width in
-// pixels, then height rows from the bottom up, each (width + 7) / 8 bytes, most significant bit first.
-struct BitmapFont {
-    int height;           // rows of every glyph
-    float xorig, yorig;   // the glyph's origin within its bitmap (the baseline lies yorig rows up)
-    const unsigned char *const *glyphs;
-};
-// freeglut's 12-pixel Helvetica (GLUT_BITMAP_HELVETICA_12).
-BitmapFont LabelFont();
-// Draws text with glutBitmapCharacter at the current raster position, as freeglut itself draws it: for the test
-// that LabelFont's glyphs are freeglut's. Needs the open window.
-void DrawToolkitText(const char *text);
-
 // The key code of a toolkit key: character (special 0) or special key (special 1); -1 for keys without a code.
 int KeyCodeOf(int key, int special);

@@ -24,6 +24,7 @@ struct Viewer {
     ViewState View;     // how they are turned, scaled, moved and drawn
     DragState Drag;     // the left-button drag in progress
     LegendLabels Labels; // what the legend names
+    LegendFont Font;     // what the legend's text is set with
     Console console;    // where the viewer's lines go
     PointSource Source; // new points while the window is open
     int TitlePercent = -1; // the share of a run the title shows, -1 for none

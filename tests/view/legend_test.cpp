@@ -57,32 +57,6 @@ bool Inside(const PixelBox &box, int x, int y) { return x >= box.x0 && x < box.x
 
 } // namespace
 
-// The glyphs the legend draws, read from freeglut's font record without a display, are exactly
-// those glutBitmapCharacter draws: every character of Latin-1 that has a glyph, and the legend's own texts.
-// (This guards the layout of freeglut's record, which LabelFont relies on.)
-TEST_F(Legend, TextIsFreeglutsOwnGlyphs) {
-    std::vector<std::string> texts = {"Br- Ce(IV) Br2 Br 2.86E-010 1.43E-012 x y z",
-                                      "orthographic, perspective, one line, segments, point size 1.5, 29999 points"};
-    for (int first = 32; first < 256; first += 48) {
-        std::string line;
-        for (int c = first; c < std::min(first + 48, 256); c++) line += static_cast<char>(c);
-        texts.push_back(line);
-    }
-    PixelProjection();
-    for (const std::string &text : texts) {
-        SCOPED_TRACE(text);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glRasterPos2i(5, 300);
-        DrawToolkitText(text.c_str());
-        const Frame freeglut = ReadFrame();
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawLabel(5, 300, text.c_str());
-        const Frame ours = ReadFrame();
-        EXPECT_TRUE(freeglut.rgb == ours.rgb);
-        EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 255), 100) << "hardly any text drawn";
-    }
-}
-
 // The legend changes pixels in each of its areas and none outside them, in every projection and draw mode and
 // turned, with the species' names and with names as long as a header may give; the frame without it is the same
 // before and after (no state is left behind).
