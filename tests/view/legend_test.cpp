@@ -1,5 +1,5 @@
-// The legend drawn in the test window's context (Mesa under a private Xvfb): its text is freeglut's own, it stays
-// in its areas, and it leaves nothing behind for the next frame.
+// The legend drawn in the test window's context (Mesa under a private Xvfb): it and its text stay in its areas,
+// and it leaves nothing behind for the next frame.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -16,18 +16,6 @@
 
 namespace {
 
-// A window-pixel projection over the whole window, as text is placed in it.
-void PixelProjection() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 700, 0, 700, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glPointSize(1);
-    glColor3f(1, 1, 1);
-}
-
 // A view of a few points over the whole cube, its labels, and the frames drawn with the legend off and on.
 class Legend : public ::testing::Test {
 protected:
@@ -42,6 +30,7 @@ protected:
         }
         viewer.Points.PointCount = 400;
         viewer.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
+        viewer.console = NullConsole();
         ReshapeView(viewer.View, 700, 700);
     }
     void TearDown() override { InitLighting(ViewState{}); }
@@ -59,7 +48,8 @@ bool Inside(const PixelBox &box, int x, int y) { return x >= box.x0 && x < box.x
 
 // The legend changes pixels in each of its areas and none outside them, in every projection and draw mode and
 // turned, with the species' names and with names as long as a header may give; the frame without it is the same
-// before and after (no state is left behind).
+// before and after (no state is left behind). Each text of its layout lies, as measured, within one area, and
+// pixels are lit where it lies.
 TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
@@ -92,6 +82,23 @@ TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
             }
         EXPECT_EQ(changedOutside, 0);
         for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+
+        const LegendText text = LayOutLegendText(viewer.Font.font, viewer.View, viewer.Labels, 400);
+        EXPECT_EQ(text.count, LegendTextCount);
+        for (int i = 0; i < text.count; i++) {
+            const PlacedText &placed = text.text[i];
+            SCOPED_TRACE(placed.text);
+            const TextExtent extent = MeasureText(viewer.Font.font, placed.pixelSize, placed.text);
+            const PixelBox box = {placed.x + extent.left, placed.y + extent.bottom, placed.x + extent.right,
+                                  placed.y + extent.top};
+            EXPECT_TRUE(std::any_of(areas, areas + LegendAreaCount, [&](const PixelBox &area) {
+                return box.x0 >= area.x0 && box.x1 <= area.x1 && box.y0 >= area.y0 && box.y1 <= area.y1;
+            })) << "at " << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1;
+            int lit = 0;
+            for (int y = box.y0; y < box.y1; y++)
+                for (int x = box.x0; x < box.x1; x++) lit += std::memcmp(with.At(x, y), without.At(x, y), 3) != 0;
+            EXPECT_GT(lit, 3 * static_cast<int>(std::strlen(placed.text)));
+        }
     }
 }
 
