@@ -23,6 +23,7 @@
 
 #include "support/data_run.h"
 #include "support/run_program.h"
+#include "view/font.h"
 #include "view/legend.h"
 #include "view/scratch_cwd.h"
 #include "view/toolkit.h"
@@ -591,6 +592,95 @@ TEST(OffscreenSize, FourThousandPixelsSquare) {
     EXPECT_EQ(width, 4000);
     EXPECT_EQ(height, 4000);
     EXPECT_GT(LitPixels(image), 3000) << "the portrait is missing";
+}
+
+// Without the legend's font, --png --legend says so in one line on standard error, ends as usual, and draws the
+// legend's lines and colour bar without text, the picture around it as ever. Two ways to be without it, each a
+// fontconfig of the test's own (FONTCONFIG_FILE): one that knows no fonts, and one whose cache names DejaVu Sans in
+// a file that has been overwritten since, which FreeType cannot read.
+TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
+    ScratchDir dir;
+    const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+    TextFont font;
+    ASSERT_EQ(OpenFont(font, LabelFamily), FontOutcome::Opened);
+    ASSERT_EQ(mkdir((dir.path + "/fonts").c_str(), 0755), 0);
+    const std::string fontFile = dir.Write("fonts/DejaVuSans.ttf", ReadWholeFile(font.file));
+    auto config = [&](const std::string &name, const std::string &fontDir) {
+        return dir.Write(name, "<?xml version=\"1.0\"?>\n<fontconfig>" + fontDir + "<cachedir>" + dir.path +
+                                   "/cache-" + name + "</cachedir></fontconfig>\n");
+    };
+    const std::string noFonts = config("none.conf", "");
+    const std::string overwritten = config("overwritten.conf", "<dir>" + dir.path + "/fonts</dir>");
+    setenv("FONTCONFIG_FILE", overwritten.c_str(), 1);
+    TextFont cached; // fontconfig reads the font folder and writes its cache
+    ASSERT_EQ(OpenFont(cached, LabelFamily), FontOutcome::Opened);
+    unsetenv("FONTCONFIG_FILE");
+    {
+        // The same folder and file, so fontconfig keeps its cache, but no longer a font.
+        std::FILE *file = std::fopen(fontFile.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        const std::string zeros(4096, '\0');
+        std::fwrite(zeros.data(), 1, zeros.size(), file);
+        std::fclose(file);
+    }
+
+    RunOptions options;
+    options.workDir = dir.path;
+    options.timeoutSeconds = 120;
+    auto picture = [&](const std::vector<std::string> &arguments, ProgramRun *run = nullptr) {
+        std::vector<std::string> all = {"--png", dir.path + "/legend.png"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        all.push_back(parameters);
+        const ProgramRun done = RunKinovex(all, options);
+        EXPECT_EQ(done.exitCode, 0) << done.out << done.err;
+        if (run != nullptr) *run = done;
+        return ImagePixels(dir.path + "/legend.png");
+    };
+    const std::string plain = picture({}), withText = picture({"--legend"});
+    ASSERT_EQ(plain.size(), 3u * 700 * 700);
+    PixelBox areas[LegendAreaCount];
+    LegendAreas(700, 700, areas);
+    const struct {
+        const char *what;
+        std::string config;
+        std::string line;
+    } cases[] = {
+        {"no fonts", noFonts,
+         "kinovex: fontconfig finds no font DejaVu Sans (package fonts-dejavu-core): the legend is drawn without its "
+         "text\n"},
+        {"an overwritten font", overwritten,
+         "kinovex: the font " + fontFile + " cannot be read: the legend is drawn without its text\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("FONTCONFIG_FILE", c.config.c_str(), 1);
+        ProgramRun run;
+        const std::string textless = picture({"--legend"}, &run);
+        unsetenv("FONTCONFIG_FILE");
+        EXPECT_EQ(run.err, c.line);
+        ASSERT_EQ(textless.size(), plain.size());
+        // Pixels that differ from the picture without the legend, outside the areas and in each of them, and
+        // pixels of the areas that differ from the legend with its text.
+        int outside = 0, changedIn[LegendAreaCount] = {}, unlikeWithText[LegendAreaCount] = {};
+        for (size_t at = 0; at < plain.size(); at += 3) {
+            const int x = static_cast<int>(at / 3 % 700), y = 699 - static_cast<int>(at / 3 / 700);
+            const bool changed = textless.compare(at, 3, plain, at, 3) != 0;
+            int area = -1;
+            for (int a = 0; a < LegendAreaCount; a++)
+                if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
+            if (area < 0) {
+                outside += changed;
+                continue;
+            }
+            changedIn[area] += changed;
+            unlikeWithText[area] += textless.compare(at, 3, withText, at, 3) != 0;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(changedIn[0], 50) << "no axes' lines";
+        EXPECT_GT(changedIn[1], 1000) << "no colour bar";
+        EXPECT_EQ(changedIn[2], 0) << "the status line, which is only text, is drawn";
+        for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(unlikeWithText[a], 50) << "area " << a << " has text";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
