@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "view/toolkit.h"
 #include "view/viewer.h"
 #include "view/x_session.h"
@@ -49,6 +51,20 @@ bool Frame::LitNear(int x, int y) const {
         for (int dx = -1; dx <= 1; dx++)
             if (Lit(x + dx, y + dy)) return true;
     return false;
+}
+
+Box LitBox(const Frame &frame, int level) {
+    Box box;
+    for (int y = 0; y < frame.height; y++)
+        for (int x = 0; x < frame.width; x++) {
+            const unsigned char *pixel = frame.At(x, y);
+            if (std::max({pixel[0], pixel[1], pixel[2]}) < level) continue;
+            box.minX = std::min(box.minX, x);
+            box.maxX = std::max(box.maxX, x);
+            box.minY = std::min(box.minY, y);
+            box.maxY = std::max(box.maxY, y);
+        }
+    return box;
 }
 
 Frame ReadFrame() {

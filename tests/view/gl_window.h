@@ -35,3 +35,10 @@ struct Frame {
     bool LitNear(int x, int y) const;
 };
 Frame ReadFrame();
+
+// The box of a frame's pixels whose brightest channel has at least that level, every lit pixel by default: columns
+// minX to maxX, rows minY to maxY (minX > maxX when there is none).
+struct Box {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+};
+Box LitBox(const Frame &frame, int level = 1);

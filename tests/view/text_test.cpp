@@ -17,24 +17,6 @@ namespace {
 
 const float White[3] = {1, 1, 1};
 
-// The box of a frame's pixels with at least that much red (minX > maxX when there are none): by default every lit
-// pixel of white text on black.
-struct LitBox {
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-};
-LitBox LitBoxOf(const Frame &frame, int red = 1) {
-    LitBox box;
-    for (int y = 0; y < frame.height; y++)
-        for (int x = 0; x < frame.width; x++)
-            if (frame.At(x, y)[0] >= red) {
-                box.minX = std::min(box.minX, x);
-                box.maxX = std::max(box.maxX, x);
-                box.minY = std::min(box.minY, y);
-                box.maxY = std::max(box.maxY, y);
-            }
-    return box;
-}
-
 // The test window over a background colour (black unless given), projected onto its pixels as the legend projects
 // it, and the legend's font.
 class Text : public ::testing::Test {
@@ -90,7 +72,7 @@ TEST_F(Text, IsLitOnlyWithinItsMeasure) {
             SCOPED_TRACE(std::to_string(size) + " px: " + text);
             const int x = 40, y = 300;
             const TextExtent extent = MeasureText(font, size, text);
-            const LitBox lit = LitBoxOf(Draw(Placed(x, y, size, text)));
+            const Box lit = LitBox(Draw(Placed(x, y, size, text)));
             ASSERT_LE(lit.minX, lit.maxX) << "nothing lit";
             EXPECT_GE(lit.minX, x + extent.left);
             EXPECT_LT(lit.maxX, x + extent.right);
@@ -111,7 +93,7 @@ TEST_F(Text, IsLitOnlyWithinItsMeasure) {
 TEST_F(Text, CapitalsAreAsTallAsTheFontsDesignAtEverySize) {
     for (int size : {9, 12, 24, 48, 96}) {
         SCOPED_TRACE(size);
-        const LitBox lit = LitBoxOf(Draw(Placed(40, 300, size, "H")), 128);
+        const Box lit = LitBox(Draw(Placed(40, 300, size, "H")), 128);
         EXPECT_EQ(lit.minY, 300) << "H does not stand on the baseline";
         EXPECT_NEAR(lit.maxY - lit.minY + 1, size * 1493.0 / 2048, 1.0);
     }
@@ -156,7 +138,7 @@ TEST_F(Text, ACutTextStaysLeftOfItsColumn) {
         if (right == whole) {
             EXPECT_EQ(text[length], '\0');
         }
-        const LitBox lit = LitBoxOf(Draw(Placed(100, 300, 12, std::string(text, length))));
+        const Box lit = LitBox(Draw(Placed(100, 300, 12, std::string(text, length))));
         if (length > 0) {
             EXPECT_LT(lit.maxX, 100 + right);
         }
