@@ -37,7 +37,7 @@ const int StatusWidth = 440;
 const int Margin = 8;
 
 // The text's size: DejaVu Sans at 12 pixels to the em has capitals 9 pixels tall, a line of 14 pixels.
-const int TextPixels = 12;
+const int TextSize = 12;
 const float TextColour[4] = {0.9f, 0.9f, 0.9f, 1};
 
 } // namespace
@@ -76,7 +76,7 @@ namespace {
 
 // The width a text takes: its pixels and its pen's path.
 int WidthOf(TextFont &font, const char *text) {
-    const TextExtent extent = MeasureText(font, TextPixels, text);
+    const TextExtent extent = MeasureText(font, TextSize, text);
     return extent.right - extent.left;
 }
 
@@ -92,10 +92,10 @@ int StartWithin(int x, int width, int x0, int x1) {
 void Place(LegendText &layout, TextFont &font, int x, int y, const char *text, int right = 1 << 30) {
     if (layout.count == LegendTextCount) return;
     PlacedText &placed = layout.text[layout.count++];
-    placed.x = x - MeasureText(font, TextPixels, text).left;
+    placed.x = x - MeasureText(font, TextSize, text).left;
     placed.y = y;
-    placed.pixelSize = TextPixels;
-    const int length = FittingLength(font, TextPixels, text, right - placed.x);
+    placed.pixelSize = TextSize;
+    const int length = FittingLength(font, TextSize, text, right - placed.x);
     std::snprintf(placed.text, sizeof placed.text, "%.*s", length, text);
 }
 
