@@ -23,6 +23,8 @@ struct Viewer {
     PointSet Points;    // the stretched records that are drawn and plotted
     ViewState View;     // how they are turned, scaled, moved and drawn
     DragState Drag;     // the left-button drag in progress
+    SampleRanges Ranges; // each coordinate's range before the stretching, in log10 units on a log axis
+    LogAxes Log;         // the coordinates shown on a log scale
     LegendLabels Labels; // what the legend names
     LegendFont Font;     // what the legend's text is set with
     Console console;    // where the viewer's lines go
@@ -47,3 +49,5 @@ void DrawPortrait(ViewState &view, const PointSet &points);
 // The whole picture of the viewer: the portrait, and over it the legend when view.legend is 1. Presents nothing:
 // the window presents it, the image key and the offscreen picture read it back.
 void DrawPicture(Viewer &viewer);
+// What the legend shows of the viewer's points: the ranges in use, the log axes and the number of points.
+LegendScales ScalesOf(const Viewer &viewer);
