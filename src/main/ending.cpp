@@ -16,10 +16,11 @@ void EndProgram(EndingRecord &record, const RunResult &result) {
     std::_Exit(code);
 }
 
-[[noreturn]] static void EndWithLostWindow(void *record, WindowLoss loss) {
+// A toolkit failure's message is freeglut's, which the outcome table writes as it stands.
+[[noreturn]] static void EndWithLostWindow(void *record, WindowLoss loss, const char *message) {
     const RunOutcome outcome = loss == WindowLoss::ConnectionLost ? RunOutcome::ConnectionLost
                                                                   : RunOutcome::ToolkitFailed;
-    EndProgram(*static_cast<EndingRecord *>(record), {outcome});
+    EndProgram(*static_cast<EndingRecord *>(record), {outcome, message});
 }
 
 WindowEnding WindowEndingOf(EndingRecord &record) { return {EndWithLostWindow, &record}; }

@@ -24,7 +24,7 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::WindowClosed, 0, nullptr},
     {RunOutcome::WindowEscaped, 0, nullptr},
     {RunOutcome::ConnectionLost, 2, nullptr, "Error: the connection to the X server is lost.\n"},
-    {RunOutcome::ToolkitFailed, 2, nullptr}, // the toolkit's own message is written
+    {RunOutcome::ToolkitFailed, 2, nullptr, "%s\n"}, // the name is the toolkit's own message
     {RunOutcome::OptionsRefused, 2, nullptr},
     {RunOutcome::DefaultFileMissing, 1, nullptr}, // the usage text says what to give
     {RunOutcome::ParameterFileNotOpened, 2, "Error opening file '%s' #%d\n", OpenDiagnostic},

@@ -8,7 +8,7 @@ enum class RunOutcome {
     WindowClosed,           // the window was closed, or destroyed by another client
     WindowEscaped,          // Escape ended the window
     ConnectionLost,         // the connection to the X server was lost while the window was open
-    ToolkitFailed,          // the window's toolkit failed once the window was up (its message is written)
+    ToolkitFailed,          // the window's toolkit failed once the window was up (name: the toolkit's message)
     OptionsRefused,         // a wrong option (the line on the diagnostics says which)
     DefaultFileMissing,     // no argument and no kinovex.dat here (the usage text has been written)
     ParameterFileNotOpened, // a parameter file cannot be opened

@@ -141,17 +141,16 @@ int XErrorCallback(Display *, XErrorEvent *) {
     return 0;
 }
 
-// Where the toolkit's own failures are told: the window's console, or the process's before there is one.
-Console FailureConsole() { return Active != nullptr ? Active->console : ProcessConsole(); }
-
-// The window cannot go on: the program's ending takes over, and does not return.
-void Lose(WindowLoss loss) {
-    if (Active != nullptr && Active->ending.end != nullptr) Active->ending.end(Active->ending.record, loss);
+// The window cannot go on: the program's ending takes over, and does not return. Without one (a test's window)
+// a message is told on the window's console, or the process's before there is a window.
+void Lose(WindowLoss loss, const char *message) {
+    if (Active != nullptr && Active->ending.end != nullptr) Active->ending.end(Active->ending.record, loss, message);
+    if (message != nullptr) Warn(Active != nullptr ? Active->console : ProcessConsole(), "%s\n", message);
 }
 
 // Xlib ends the process when this returns; the program's ending comes first (it says what happened).
 int XConnectionLostCallback(Display *) {
-    Lose(WindowLoss::ConnectionLost);
+    Lose(WindowLoss::ConnectionLost, nullptr);
     return 0;
 }
 
@@ -173,16 +172,12 @@ void InstallCallbacks() {
 
 // freeglut ends the process with its own message and code on a fatal error unless the program handles it, and
 // carries on after the handler as if nothing had happened. While the window is being opened the error becomes
-// OpenWindow's failure instead; later (the window is up) freeglut's message goes to the diagnostics and the
-// program's ending takes over.
+// OpenWindow's failure instead; later (the window is up) the program's ending takes over with freeglut's message.
 void FatalToolkitError(const char *format, va_list arguments) {
     if (Active != nullptr && Active->opening) std::longjmp(Active->openFailed, 1);
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    const Console console = FailureConsole();
-    Flush(console);
-    Warn(console, "%s\n", text);
-    Lose(WindowLoss::ToolkitFailed);
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    Lose(WindowLoss::ToolkitFailed, message);
 }
 
 // The buffers freeglut asks for with GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_ACCUM.

@@ -21,8 +21,8 @@
 // - the tick handler every so many milliseconds while the event loop runs, and a repaint after a tick whose
 //   handler says the picture changed;
 // - closing the window, or the window destroyed by another client: RunEventLoop returns Closed;
-// - the connection to the X server lost, or a fatal error of freeglut once the window is up (its message goes to
-//   the diagnostics first): the ending the program installed runs, and does not come back.
+// - the connection to the X server lost, or a fatal error of freeglut once the window is up: the ending the
+//   program installed runs, with freeglut's message for its error, and does not come back.
 
 #include <csetjmp>
 
@@ -64,11 +64,11 @@ struct WindowHandlers {
 // What the window cannot outlive: the connection to the X server lost, or a fatal error of freeglut.
 enum class WindowLoss { ConnectionLost, ToolkitFailed };
 
-// The program's ending for a window lost: it is given record and the loss, ends the process and never returns
-// (were it to, Xlib would end the process with code 1 after a lost connection, and freeglut would go on after its
-// error as if nothing had happened).
+// The program's ending for a window lost: it is given record, the loss and, for a toolkit failure, freeglut's
+// message (nullptr otherwise); it ends the process and never returns (were it to, Xlib would end the process with
+// code 1 after a lost connection, and freeglut would go on after its error as if nothing had happened).
 struct WindowEnding {
-    void (*end)(void *record, WindowLoss loss);
+    void (*end)(void *record, WindowLoss loss, const char *message);
     void *record;
 };
 
@@ -83,7 +83,7 @@ enum class [[nodiscard]] LoopEnd {
 struct ToolkitState {
     WindowHandlers handlers;
     WindowEnding ending;
-    Console console; // where its failures are told: a lost X connection, freeglut's fatal errors
+    Console console; // where freeglut's fatal errors are told when no ending takes them
     int heldButtons; // ButtonLeft | ButtonRight | ButtonMiddle of the buttons now down
     int reshapeSeen; // the reshape handler has been called at least once
     int oversized;   // the window is larger than maxWidth x maxHeight or MaxWindowPixels, and is being sized back
