@@ -16,7 +16,7 @@
 struct EndingRecord {
     Console console;
     Rerun *rerun = nullptr;           // the later runs, whose worker may be writing a --save file
-    std::atomic_flag taken = ATOMIC_FLAG_INIT; // the first caller has begun the ending
+    std::atomic_flag taken; // set: the first caller has begun the ending
 };
 
 // Ends the process with result's message and code, after the later runs have stopped. A second caller, on

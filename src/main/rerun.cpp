@@ -1,5 +1,6 @@
 #include "main/rerun.h"
 
+#include <system_error>
 #include <utility>
 
 #include "main/input_phase.h"
@@ -19,11 +20,16 @@ static void ComputeAgain(Rerun &rerun, std::stop_token stop) {
     rerun.finished.store(true, std::memory_order_release);
 }
 
-// The worker must not run (never started, or joined).
+// The worker must not run (never started, or joined). A thread the system refuses (it throws, the one exception
+// the program must catch) leaves the shown points as they are, with one line saying so.
 static void StartWorker(Rerun &rerun) {
     rerun.sampling.percent.store(0, std::memory_order_relaxed);
     rerun.finished.store(false, std::memory_order_relaxed);
-    rerun.worker = std::jthread([&rerun](std::stop_token stop) { ComputeAgain(rerun, std::move(stop)); });
+    try {
+        rerun.worker = std::jthread([&rerun](std::stop_token stop) { ComputeAgain(rerun, std::move(stop)); });
+    } catch (const std::system_error &refused) {
+        Warn(rerun.console, "kinovex: the input file cannot be run again: %s\n", refused.what());
+    }
 }
 
 // ------------------------------------------------------------------------------------------------------------

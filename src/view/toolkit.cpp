@@ -7,7 +7,6 @@
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Dispatch
@@ -144,7 +143,10 @@ int XErrorCallback(Display *, XErrorEvent *) {
 // The window cannot go on: the program's ending takes over, and does not return. Without one (a test's window)
 // a message is told on the window's console, or the process's before there is a window.
 void Lose(WindowLoss loss, const char *message) {
-    if (Active != nullptr && Active->ending.end != nullptr) Active->ending.end(Active->ending.record, loss, message);
+    if (Active != nullptr && Active->ending.end != nullptr) {
+        Active->ending.end(Active->ending.record, loss, message);
+        return;
+    }
     if (message != nullptr) Warn(Active != nullptr ? Active->console : ProcessConsole(), "%s\n", message);
 }
 
