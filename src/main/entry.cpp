@@ -73,7 +73,9 @@ static RunResult ShowWindow(Viewer &viewer, const ProgramOptions &options, const
     EndingRecord ending;
     ending.console = console;
     ending.rerun = &rerun;
-    switch (StartViewer(viewer, WindowEndingOf(ending))) {
+    const ViewerOutcome shown = StartViewer(viewer, WindowEndingOf(ending));
+    viewer.Source = {}; // the later runs end with this function
+    switch (shown) {
     case ViewerOutcome::Closed: return {RunOutcome::WindowClosed};
     case ViewerOutcome::Escaped: return {RunOutcome::WindowEscaped};
     case ViewerOutcome::NotSetUp: return {RunOutcome::ViewerFailed};
