@@ -89,7 +89,7 @@ static bool ObservePhase(void *context, const Solver &solver) {
         const double percent = PercentReached(solver.Integrator.Time, static_cast<int>(solver.Control.RunEnd));
         p.watch->percent.store(static_cast<int>(percent), std::memory_order_relaxed);
     }
-    return !p.watch->stop.load(std::memory_order_relaxed);
+    return !p.watch->stop.stop_requested();
 }
 
 enum class Phase { Transient, Samples };
@@ -211,7 +211,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     StartProgress(progress, solver, Phase::Samples, parameters.DeltaSolve * numPoints, watch, console);
     PointRecord *records = points.PointBuffer.get();
     for (int i = 0; i < numPoints; i++) {
-        if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) return Stop(progress, solver, console);
+        if (watch != nullptr && watch->stop.stop_requested()) return Stop(progress, solver, console);
         StoreSample(solver.State, records[i]);
         if (trajectory != nullptr && i < numPoints - 1)
             WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);

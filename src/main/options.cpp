@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "view/key_table.h"
+
 // ------------------------------------------------------------------------------------------------------------
 // The usage text of --help
 // ------------------------------------------------------------------------------------------------------------
 
-static const char HelpText[] =
+static const char HelpBeforeKeys[] =
     "Usage: kinovex [OPTION]... [PARAMETER-FILE]\n"
     "       kinovex [OPTION]... --points POINT-FILE\n"
     "       kinovex [OPTION]... POINT-FILE ANY...\n"
@@ -34,20 +36,10 @@ static const char HelpText[] =
     "      --watch             run again whenever the input file is saved, as r does\n"
     "  --                      end of the options\n"
     "\n"
-    "Keys in the window:\n"
-    "  Left, Right, Up, Down, z, x   turn the portrait\n"
-    "  1, 2                          zoom in, zoom out\n"
-    "  3                             perspective or orthographic projection\n"
-    "  4                             points, one line, separate segments\n"
-    "  v, c                          larger, smaller points and lines\n"
-    "  d, a; w, s; q, e              move the portrait\n"
-    "  Space                         undo those moves\n"
-    "  p                             write the plot file Kinovex.PLT\n"
-    "  h                             show or hide the legend: axes, colour bar, status line\n"
-    "  i                             write the window's picture as the PNG image Kinovex.png\n"
-    "  r                             run the input file again, keeping the view\n"
-    "  Escape                        end\n"
-    "  left mouse button             drag to turn the portrait\n"
+    "Keys in the window:\n";
+
+// After the key list, which the key table writes.
+static const char HelpAfterKeys[] =
     "\n"
     "Exit status:\n"
     "  0    the window was closed (or --help, --version, --no-window, --png)\n"
@@ -153,7 +145,11 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         const int code = getopt_long(argc, argv, ":hV", LongOptions, &index);
         if (code == -1) break;
         switch (code) {
-        case 'h': Write(console, HelpText); return {OptionsOutcome::Help, options};
+        case 'h':
+            Write(console, HelpBeforeKeys);
+            WriteKeyHelp(console);
+            Write(console, HelpAfterKeys);
+            return {OptionsOutcome::Help, options};
         case 'V': Write(console, VersionText); return {OptionsOutcome::Version, options};
         case OptionPoints: pointsOption = optarg; break;
         case OptionColumns:

@@ -124,9 +124,9 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
     glFlush();
 }
 
-void DrawPicture(Viewer &viewer) {
-    DrawPortrait(viewer.View, viewer.Points);
-    if (viewer.View.legend != 1) return;
-    PrepareLegendFont(viewer.Font, viewer.console);
-    DrawLegend(viewer.Font, viewer.View, viewer.Labels, viewer.Points.PointCount);
+void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
+    DrawPortrait(view, shown.Points);
+    if (view.legend != 1) return;
+    PrepareLegendFont(font, console);
+    DrawLegend(font, view, shown.Labels, shown.Points.PointCount);
 }

@@ -105,14 +105,26 @@ protected:
     void SetUp() override { Launch({dir.Write("small.dat", SmallParameterFile())}); }
 
     // Starts the program with these arguments in workDir (the scratch folder when "") and waits for its first
-    // frame. Its console goes to console.txt in the scratch folder.
-    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "") {
+    // frame. Its console goes to console.txt in the scratch folder. environment ("NAME=VALUE") is set for it
+    // beside the test's own.
+    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "",
+                const std::vector<std::string> &environment = {}) {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         exitStatus = -1;
         picture.clear();
         std::vector<const char *> argv = {KINOVEX_BINARY};
         for (const std::string &a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
+        std::vector<const char *> envp;
+        for (char **e = environ; *e != nullptr; e++) {
+            const std::string entry = *e, name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(environment.begin(), environment.end(), [&](const std::string &set) {
+                    return set.compare(0, name.size(), name) == 0;
+                }))
+                envp.push_back(*e);
+        }
+        for (const std::string &e : environment) envp.push_back(e.c_str());
+        envp.push_back(nullptr);
         const pid_t testProgram = getpid();
         pid = fork();
         if (pid == 0) {
@@ -121,7 +133,7 @@ protected:
             int out = open((dir.path + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
-            execv(KINOVEX_BINARY, const_cast<char *const *>(argv.data()));
+            execve(KINOVEX_BINARY, const_cast<char *const *>(argv.data()), const_cast<char *const *>(envp.data()));
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -792,6 +804,59 @@ TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
             dir.Write("small.dat", SmallParameterFile());
             ASSERT_NO_FATAL_FAILURE(Launch({file}));
         }
+    }
+}
+
+// Each way the window ends during a later run with --save: Escape, closing it, the X connection lost (xdotool's
+// windowkill) and a fatal error of the toolkit (tools/toolkit_fault.cpp, once the run is past its start). The
+// run's temporary file is gone, the file of the first run is as it was to the byte, and the code is the outcome
+// table's: 0 for the first two, 2 for the others, whose line comes last.
+TEST_F(RealWindow, EveryEndingDuringALaterRunLeavesTheSavedFileAsItWas) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    // ASan wants its runtime first among the libraries loaded; the fault goes before it.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> fault = {"LD_PRELOAD=" TOOLKIT_FAULT_LIBRARY,
+                                            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0"};
+    const struct {
+        const char *what;
+        std::vector<std::string> ending; // a command, or "" when the fault ends the window itself
+        int code;
+        const char *lastLine;
+    } cases[] = {
+        {"Escape", {"xdotool", "key", "Escape"}, 0, nullptr},
+        {"close", {CLOSE_WINDOW_HELPER}, 0, nullptr},
+        {"connection lost", {"xdotool", "windowkill"}, 2, "Error: the connection to the X server is lost.\n"},
+        {"toolkit failure", {}, 2, "illegal glutInit() reinitialization attempt\n"},
+    };
+    const std::string file = dir.path + "/small.dat", saved = dir.path + "/run.txt";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch({"--save", saved, file}, "", c.ending.empty() ? fault : std::vector<std::string>{}));
+        const std::string first = ReadWholeFile(saved);
+        ASSERT_NE(first.find('\n'), std::string::npos) << "the first run saved nothing";
+        const std::vector<std::string> entries = FolderEntries(dir.path);
+
+        dir.Write("small.dat", ParameterFileWith({{"NumPoints", "1000000"}}));
+        Run({"key", "r"});
+        if (!c.ending.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return FolderEntries(dir.path).size() == entries.size() + 1; }))
+                << "the later run's temporary file does not appear";
+            std::vector<std::string> ending = c.ending;
+            if (ending[0] != "xdotool" || ending[1] != "key") ending.push_back(window);
+            ASSERT_EQ(RunCommand(ending).exitCode, 0);
+        }
+        EXPECT_EQ(WaitForExit(), c.code) << Console();
+        EXPECT_EQ(FolderEntries(dir.path), entries);
+        EXPECT_TRUE(ReadWholeFile(saved) == first) << "the first run's file has changed";
+        if (c.lastLine != nullptr) {
+            const std::string console = Console(), line = c.lastLine;
+            ASSERT_GE(console.size(), line.size());
+            EXPECT_EQ(console.substr(console.size() - line.size()), line) << console;
+        }
+        pid = -1;
+        exitStatus = -1;
     }
 }
 

@@ -23,21 +23,21 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(OpenTestWindow(), nullptr) << "no OpenGL window on a private Xvfb";
-        ASSERT_TRUE(ObtainPointBuffer(viewer.Points, 400));
+        ASSERT_TRUE(ObtainPointBuffer(viewer.Shown.Points, 400));
         for (int i = 0; i < 400; i++) {
             const float t = i / 399.0f;
-            viewer.Points.PointBuffer[i] = {{t - 0.5f, 0.5f - t, 0.4f * (t - 0.5f), t}};
+            viewer.Shown.Points.PointBuffer[i] = {{t - 0.5f, 0.5f - t, 0.4f * (t - 0.5f), t}};
         }
-        viewer.Points.PointCount = 400;
-        viewer.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
+        viewer.Shown.Points.PointCount = 400;
+        viewer.Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
         viewer.console = NullConsole();
-        ReshapeView(viewer.View, 700, 700);
+        ReshapeView(viewer.Look.View, 700, 700);
     }
     void TearDown() override { InitLighting(ViewState{}); }
 
     Frame Draw(int legend) {
-        viewer.View.legend = legend;
-        DrawPicture(viewer);
+        viewer.Look.View.legend = legend;
+        DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
         return ReadFrame();
     }
 };
@@ -53,17 +53,17 @@ bool Inside(const PixelBox &box, int x, int y) { return x >= box.x0 && x < box.x
 TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
-    const LegendLabels species = viewer.Labels;
+    const LegendLabels species = viewer.Shown.Labels;
     LegendLabels longNames = species;
     for (char *name : {longNames.axis[0], longNames.axis[1], longNames.axis[2], longNames.colour})
         std::snprintf(name, 32, "%s", "concentration_of_the_species_WW");
     for (const char *keys : {"", "3", "44", "vvUU", "x3L", "+", "+UUL", "+x3L"}) {
         SCOPED_TRACE(keys);
-        viewer.Labels = keys[0] == '+' ? longNames : species;
-        viewer.View = {};
+        viewer.Shown.Labels = keys[0] == '+' ? longNames : species;
+        viewer.Look.View = {};
         for (const char *k = keys + (keys[0] == '+'); *k != '\0'; k++)
             Press(viewer, *k == 'U' ? int{KeyUp} : *k == 'L' ? int{KeyLeft} : int{*k});
-        ReshapeView(viewer.View, 700, 700);
+        ReshapeView(viewer.Look.View, 700, 700);
         const Frame without = Draw(0);
         const Frame with = Draw(1);
         EXPECT_TRUE(Draw(0).rgb == without.rgb) << "the frame after the legend differs";
@@ -83,7 +83,7 @@ TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
         EXPECT_EQ(changedOutside, 0);
         for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
 
-        const LegendText text = LayOutLegendText(viewer.Font.font, viewer.View, viewer.Labels, 400);
+        const LegendText text = LayOutLegendText(viewer.Font.font, viewer.Look.View, viewer.Shown.Labels, 400);
         EXPECT_EQ(text.count, LegendTextCount);
         for (int i = 0; i < text.count; i++) {
             const PlacedText &placed = text.text[i];
@@ -110,9 +110,9 @@ TEST_F(Legend, StatusLineNamesTheView) {
     const Frame start = Draw(1);
     for (char key : {'3', '4', 'v'}) {
         SCOPED_TRACE(key);
-        viewer.View = {};
+        viewer.Look.View = {};
         Press(viewer, key);
-        ReshapeView(viewer.View, 700, 700);
+        ReshapeView(viewer.Look.View, 700, 700);
         const Frame changed = Draw(1);
         int statusDiffers = 0;
         for (int y = areas[2].y0; y < areas[2].y1; y++)
@@ -131,8 +131,8 @@ TEST_F(Legend, AxesTurnWithThePortrait) {
         while (f.Lit(68 + step * (length + 1), 68)) length++;
         return length;
     };
-    viewer.Points.PointCount = 0;
-    viewer.Labels = {{"", "", ""}, "", 0, 1}; // only the lines near the centre
+    viewer.Shown.Points.PointCount = 0;
+    viewer.Shown.Labels = {{"", "", ""}, "", 0, 1}; // only the lines near the centre
     const Frame front = Draw(1);
     EXPECT_NEAR(reach(front, 1), 40, 1);
     EXPECT_EQ(reach(front, -1), 0);
