@@ -60,7 +60,9 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
+    RunParameters parameters = read.parameters;
+    parameters.Method = options.method;
+    const RunFailure sampled = Sample(parameters, points, saving, console, watch);
     if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Shown) {
         DiscardTrajectory(trajectory);
