@@ -293,7 +293,8 @@ static double FirstStepSize(const RodasState &r, double tolerance) {
 }
 
 // Starts the method from the caller's state at Integrator.Time: a new simulation, or one whose state the caller
-// changed. The step size of an earlier step is kept. A state that is not finite is refused (NotFinite).
+// changed. A step size already set (by an earlier step, or by the caller) is kept. A state that is not finite is
+// refused (NotFinite).
 static IntegratorStatus StartFromCallersState(Solver &s) {
     RodasState &r = s.Rodas;
     IntegratorState &in = s.Integrator;
@@ -311,7 +312,7 @@ static IntegratorStatus StartFromCallersState(Solver &s) {
     r.Rejected = false;
     EvalCounted(s, r.Y, r.Rates);
     JacobianCounted(s);
-    if (!r.Started) r.StepSize = FirstStepSize(r, in.Tolerance);
+    if (!(r.StepSize > 0.0)) r.StepSize = FirstStepSize(r, in.Tolerance);
     r.Started = true;
     in.Started = true;
     in.WindowStart = in.Time;
@@ -344,15 +345,20 @@ template <class Tableau> static void ShowStateAt(Solver &s, double t) {
     r.ShownTime = t;
 }
 
+// The tolerance is usable, and the method runs from the caller's state: Ok, or why it cannot start.
+static IntegratorStatus Prepare(Solver &s) {
+    const double tolerance = s.Integrator.Tolerance;
+    if (!(tolerance > 0.0 && std::isfinite(tolerance))) return IntegratorStatus::BadTolerance;
+    if (!s.Rodas.Started || CallerChangedState(s)) return StartFromCallersState(s);
+    return IntegratorStatus::Ok;
+}
+
 template <class Tableau> static IntegratorStatus AdvanceWith(Solver &s, double interval) {
     IntegratorState &in = s.Integrator;
     RodasState &r = s.Rodas;
     const AdvanceControl &control = s.Control;
-    if (!(in.Tolerance > 0.0 && std::isfinite(in.Tolerance))) return IntegratorStatus::BadTolerance;
-    if (!r.Started || CallerChangedState(s)) {
-        const IntegratorStatus status = StartFromCallersState(s);
-        if (status != IntegratorStatus::Ok) return status;
-    }
+    const IntegratorStatus prepared = Prepare(s);
+    if (prepared != IntegratorStatus::Ok) return prepared;
     const double target = in.Time + (interval >= 0.0 ? interval : 0.0);
     in.TargetTime = target;
     while (r.Time < target) {
@@ -379,6 +385,14 @@ template <class Tableau> static IntegratorStatus AdvanceWith(Solver &s, double i
     return IntegratorStatus::Ok;
 }
 
+template <class Tableau> static IntegratorStatus StepWith(Solver &s) {
+    const IntegratorStatus prepared = Prepare(s);
+    if (prepared != IntegratorStatus::Ok) return prepared;
+    const IntegratorStatus status = TakeStep<Tableau>(s);
+    ShowStateAt<Tableau>(s, s.Rodas.Time);
+    return status;
+}
+
 // ============================================================================================================
 // Operations
 // ============================================================================================================
@@ -386,4 +400,9 @@ template <class Tableau> static IntegratorStatus AdvanceWith(Solver &s, double i
 IntegratorStatus RodasAdvanceBy(Solver &s, double interval) {
     if (s.Method == IntegrationMethod::Rodas4) return AdvanceWith<Rodas4Tableau>(s, interval);
     return AdvanceWith<Rodas5PTableau>(s, interval);
+}
+
+IntegratorStatus RodasStep(Solver &s) {
+    if (s.Method == IntegrationMethod::Rodas4) return StepWith<Rodas4Tableau>(s);
+    return StepWith<Rodas5PTableau>(s);
 }

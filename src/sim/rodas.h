@@ -10,3 +10,7 @@
 // last step's interpolant. A step that already reaches past the end serves the next interval without a new step.
 // An interval that is negative or not a number counts as 0.
 IntegratorStatus RodasAdvanceBy(Solver &s, double interval);
+// One accepted step of the method of s.Method from where the last one ended, of the size Rodas.StepSize or smaller
+// as the error test demands (a size set before the first step is kept, else the first step chooses one); the
+// state and Integrator.Time become those at its end. For callers that look at every step.
+IntegratorStatus RodasStep(Solver &s);

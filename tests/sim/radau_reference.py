@@ -1,6 +1,6 @@
 # Reference states of the two example files, from SciPy's Radau (implicit Runge-Kutta of order 5) at rtol 1e-12,
 # atol 1e-26, with its own difference Jacobian: independent of the program's integrators and of its exact
-# Jacobian. method_accuracy_test.cpp holds the values it printed.
+# Jacobian. tests/support/radau_reference.h holds the values it printed, for the tests and the benchmarks.
 #   /usr/bin/python3 tests/sim/radau_reference.py FILE TIME...   (FILE: a parameter file of examples/)
 # prints, for each TIME, the eight concentrations at that time with 17 significant digits.
 import sys
