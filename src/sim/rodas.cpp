@@ -246,7 +246,7 @@ template <class Tableau> static void AcceptStep(Solver &s, const Attempt &a) {
     r.StepStart = r.Time;
     r.LastStep = h;
     r.Time = r.Time + h;
-    r.StepSize = std::fmin(next, MaxStep);
+    r.StepSize = std::fmax(MinStep, std::fmin(next, MaxStep));
     EvalCounted(s, r.Y, r.Rates);
     JacobianCounted(s);
     s.Stats.Steps += 1;

@@ -2,7 +2,9 @@
 # atol 1e-26, with its own difference Jacobian: independent of the program's integrators and of its exact
 # Jacobian. tests/support/radau_reference.h holds the values it printed, for the tests and the benchmarks.
 #   /usr/bin/python3 tests/sim/radau_reference.py FILE TIME...   (FILE: a parameter file of examples/)
-# prints, for each TIME, the eight concentrations at that time with 17 significant digits.
+# prints, for each TIME, the eight concentrations at that time with 17 significant digits. A TIME written
+# T+NxD is the time a sampling run reaches after its transient T and N samples D apart, each added in turn
+# (1050+100000x0.1 is 11050.000000022528, not 11050).
 import sys
 
 from scipy.integrate import solve_ivp
@@ -21,7 +23,18 @@ def read_values(path):
 values = read_values(sys.argv[1])
 k = values[4:22]
 y0 = values[22:30]
-times = [float(t) for t in sys.argv[2:]]
+def time_of(text):
+    if '+' not in text:
+        return float(text)
+    start, samples = text.split('+')
+    count, spacing = samples.split('x')
+    t = float(start)
+    for _ in range(int(count)):
+        t += float(spacing)
+    return t
+
+
+times = [time_of(t) for t in sys.argv[2:]]
 
 
 # The eleven mass-action terms of the scheme and the species they change.

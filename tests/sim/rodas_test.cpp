@@ -116,4 +116,141 @@ TEST_P(OrderTable, InterpolantWithinAStepHasItsOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Rodas, OrderTable, ::testing::ValuesIn(MethodCases), CaseName<MethodCase>);
 
+// ---- Intervals ---------------------------------------------------------------------------------------------------
+
+struct IntervalTable : ::testing::TestWithParam<MethodCase> {};
+
+Solver DefaultWith(IntegrationMethod method) {
+    Solver s = DefaultSolver();
+    s.Method = method;
+    return s;
+}
+
+// The steps do not depend on where the samples fall: the default transient in one interval and in 10500 samples
+// takes the same steps to the same bits, the samples reading the interpolant in between. Each sample's state lies
+// between those of the step it falls in, and the time is the sample's.
+TEST_P(IntervalTable, SamplesDoNotShortenTheSteps) {
+    Solver whole = DefaultWith(GetParam().method);
+    ASSERT_EQ(AdvanceBy(whole, DefaultTransient), IntegratorStatus::Ok);
+    EXPECT_EQ(whole.Integrator.Time, DefaultTransient);
+    Solver sampled = DefaultWith(GetParam().method);
+    double expectedTime = 0.0;
+    for (int i = 0; i < 10500; i++) {
+        ASSERT_EQ(AdvanceBy(sampled, 0.1), IntegratorStatus::Ok);
+        expectedTime += 0.1;
+        ASSERT_EQ(sampled.Integrator.Time, expectedTime);
+        ASSERT_LE(sampled.Rodas.StepStart, expectedTime);
+        ASSERT_GE(sampled.Rodas.Time, expectedTime);
+    }
+    EXPECT_EQ(sampled.Stats.Steps, whole.Stats.Steps);
+    for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(sampled.Rodas.Y[i], whole.Rodas.Y[i]) << "y[" << i << "]";
+    EXPECT_LT(LargestRelativeDeviation(sampled.State.y, whole.State.y), 1e-6);
+}
+
+// A caller may set a state of its own between intervals: the method starts again from it, here from the initial
+// state at time 0 after a first interval, and reaches the reference state after the transient as a new
+// simulation does. Without the restart it would go on from where the first interval ended.
+TEST_P(IntervalTable, AStateTheCallerSetsIsWhereTheNextIntervalStarts) {
+    Solver s = DefaultWith(GetParam().method);
+    ASSERT_EQ(AdvanceBy(s, 10.0), IntegratorStatus::Ok);
+    for (int i = 0; i < NumSpecies; i++) s.State.y[i] = DefaultConcentrations[i];
+    s.Integrator.Time = 0.0;
+    ASSERT_EQ(AdvanceBy(s, DefaultTransient), IntegratorStatus::Ok);
+    EXPECT_EQ(s.Integrator.Time, DefaultTransient);
+    EXPECT_LT(LargestRelativeDeviation(s.State.y, DefaultAt1050), 1e-6);
+}
+
+// The step budget, the observer and its request to stop end the interval as they do for the built-in method,
+// the state being that of the time reached.
+TEST_P(IntervalTable, BudgetAndObserverEndTheIntervalEarly) {
+    Solver s = DefaultWith(GetParam().method);
+    s.Control.StepBudget = 1000;
+    EXPECT_EQ(AdvanceBy(s, DefaultTransient), IntegratorStatus::BudgetSpent);
+    EXPECT_EQ(s.Stats.Steps, 1000);
+    EXPECT_EQ(s.Integrator.Time, s.Rodas.Time);
+    for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(s.State.y[i], s.Rodas.Y[i]);
+
+    struct Seen {
+        int calls;
+        long long steps;
+    } seen = {0, 0};
+    Solver watched = DefaultWith(GetParam().method);
+    watched.Integrator.Tolerance = 1e-10; // enough steps for two looks
+    watched.Control.observe = [](void *context, const Solver &solver) {
+        Seen &seen = *static_cast<Seen *>(context);
+        seen.calls += 1;
+        seen.steps = solver.Stats.Steps;
+        return seen.calls < 2;
+    };
+    watched.Control.context = &seen;
+    EXPECT_EQ(AdvanceBy(watched, DefaultTransient), IntegratorStatus::Stopped);
+    EXPECT_EQ(seen.calls, 2);
+    EXPECT_EQ(seen.steps, 2 * ObserveInterval);
+    EXPECT_LT(watched.Integrator.Time, DefaultTransient);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rodas, IntervalTable, ::testing::ValuesIn(MethodCases), CaseName<MethodCase>);
+
+// ---- Models the methods cannot integrate ----------------------------------------------------------------------
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+void SetBlowUpModel(Solver &s) {
+    const double k[NumRateConstants] = {
+        0.72,  1800000, 25.2,       38581.870554557805, 3000, 9600000000, 7.2352742950761444, 5000000000, 1000000,
+        0.23,  11479236.623517731,  3.2, 42000000, 8900, 97, 3.222380255696911e-05, 0.0033632224421724765, 0.04};
+    const double c[NumSpecies] = {2.3026166721914813e-08, 2.6816222252055715e-12, 3.7127104564098205e-10,
+                                  3.549536533085669e-13,  0.00078151270640219005, 4.7045532469774606e-07,
+                                  1.5027952205594077e-10, 4.1307329971810447e-16};
+    for (int i = 0; i < NumRateConstants; i++) s.Constants.k[i] = k[i];
+    for (int i = 0; i < NumSpecies; i++) s.State.y[i] = c[i];
+    s.Integrator.Tolerance = 1e-7;
+}
+
+struct FailureCase {
+    const char *name;
+    void (*spoil)(Solver &);
+    IntegratorStatus status;
+    int variable; // the variable a NotFinite names, or -1
+};
+
+const FailureCase FailureCases[] = {
+    {"UnusableTolerance", [](Solver &s) { s.Integrator.Tolerance = NaN; }, IntegratorStatus::BadTolerance, -1},
+    {"NotANumberConcentration", [](Solver &s) { s.State.y[3] = NaN; }, IntegratorStatus::NotFinite, 3},
+    // Constants whose product overflows: the rates are infinite from the start, and so is every candidate.
+    {"OverflowingRateConstants", [](Solver &s) { s.Constants.k[0] = 1e300, s.Constants.k[17] = 1e300; },
+     IntegratorStatus::NotFinite, -1},
+    // A finite positive tolerance far below the rounding error of the concentrations.
+    {"ToleranceBelowRounding", [](Solver &s) { s.Integrator.Tolerance = 1e-30; }, IntegratorStatus::StepTooSmall,
+     -1},
+    // A perturbed model with more Ce(IV) than cerium, whose solution leaves the positive states and grows without
+    // bound near t = 0.8244: SciPy's Radau (rtol 1e-10) gives up at 0.82 as well, its step below the spacing of
+    // the numbers there. The built-in method crawls through at its smallest step and goes on.
+    {"BlowUpInFiniteTime", SetBlowUpModel,
+     IntegratorStatus::StepTooSmall, -1},
+};
+
+struct FailureTable : ::testing::TestWithParam<FailureCase> {};
+
+// Each ends at once with its status, the time short of the end and the state finite (or as given).
+TEST_P(FailureTable, EndsPromptlyWithItsStatus) {
+    for (const MethodCase &m : MethodCases) {
+        Solver s = DefaultWith(m.method);
+        GetParam().spoil(s);
+        const auto start = std::chrono::steady_clock::now();
+        const IntegratorStatus status = AdvanceBy(s, DefaultTransient);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0) << m.name;
+        EXPECT_EQ(status, GetParam().status) << m.name;
+        if (GetParam().variable >= 0) {
+            EXPECT_EQ(s.Integrator.FailedVariable, GetParam().variable) << m.name;
+        }
+        EXPECT_LT(s.Integrator.Time, DefaultTransient) << m.name;
+        if (GetParam().status == IntegratorStatus::StepTooSmall) {
+            for (int i = 0; i < NumSpecies; i++) EXPECT_TRUE(std::isfinite(s.State.y[i])) << m.name << " y" << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rodas, FailureTable, ::testing::ValuesIn(FailureCases), CaseName<FailureCase>);
+
 } // namespace
