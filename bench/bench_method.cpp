@@ -1,5 +1,6 @@
 // Work against precision of the integration methods: the default model's run of 100,000 samples 0.1 apart after
-// its transient (to t = 11050), as the program runs it, at each Precision from 1e-5 to 1e-11, with each method.
+// its transient (to t = 11050, as the samples add up), as the program runs it, at each Precision from 1e-5 to
+// 1e-11, with each method.
 // Every case reports its steps and the error it reached: the largest relative deviation of the final state from
 // the Radau reference (tests/support/radau_reference.h). After the runs, a table sets each high-order method's
 // time against the built-in method's at the same Precision, all from this one run.
@@ -55,7 +56,7 @@ void BM_LongRun(benchmark::State &state, IntegrationMethod method, double precis
             return;
         }
     }
-    state.counters["error"] = LargestRelativeDeviation(s.State.y, DefaultAt11050);
+    state.counters["error"] = LargestRelativeDeviation(s.State.y, DefaultAtLongRunEnd);
     state.counters["steps"] = static_cast<double>(s.Stats.Steps);
 }
 

@@ -19,8 +19,8 @@
 // one before plus the stage before (Y_i = Y_{i-1} + U_{i-1}); the solution is Y_s + U_s, and U_s, the difference
 // from the embedded solution, is the error estimate. The dense output on the step is
 //     y(t + theta h) = (1 - theta) y + theta (y1 + (1 - theta) (w_1 + theta (w_2 + theta w_3))),
-// with w_r = sum_i H_ri U_i. The coefficients are written as published: a_ij, C_ij and H_ri below the row's
-// first, Gamma times C_ij is formed at compile time.
+// with w_r = sum_i H_ri U_i. The coefficients are written as published (rows of a_ij and C_ij from i = 2, as the
+// stage that uses them); Gamma times C_ij is formed at compile time.
 
 // Rodas5P, order 5 with an embedded solution of order 4, eight stages: G. Steinebach, "Construction of
 // Rosenbrock-Wanner method Rodas5P and numerical benchmarks within the Julia Differential Equations package",
@@ -116,8 +116,10 @@ static const double FirstStepFallback = 1e-6; // when y or f is too small to mea
 // Pieces of a step
 // ============================================================================================================
 
+enum { MaxStages = 8 };
+
 struct Attempt {
-    double U[8][NumSpecies];   // the stage vectors
+    double U[MaxStages][NumSpecies]; // the stage vectors
     double Yn[NumSpecies];     // the candidate solution
     double Measure;            // its error measure: at most 1 passes
 };
@@ -166,6 +168,7 @@ static bool FactorIterationMatrix(Solver &s, double gamma) {
 
 // The stages of one attempt of size r.StepSize from r.Y, with the factors of its iteration matrix.
 template <class Tableau> static void AttemptStep(Solver &s, Attempt &a) {
+    static_assert(Tableau::Stages <= MaxStages && Tableau::DenseTerms <= 3);
     static constexpr ScaledCouplings<Tableau> couplings;
     const RodasState &r = s.Rodas;
     const double hg = r.StepSize * Tableau::Gamma;

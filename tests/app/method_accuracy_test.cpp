@@ -25,22 +25,21 @@ struct AccuracyCase {
 };
 
 // Measured (largest relative deviation of the eight concentrations): Rodas5P 2.45e-8 after the default transient,
-// 1.99e-6 after the chaotic one (which amplifies errors about a thousandfold), 2.41e-10 and 6.62e-10 at the end of
-// the long run at Precision 1e-9 and 1e-10; Rodas4 6.42e-8, 5.41e-6 and, at 1e-9, 1.51e-9. The built-in method
-// reaches 1.4e-6 after the default transient (reference_solution_test.cpp) and 9.8e-10 at the end of the long run
-// at 1e-9 (bench_method). At t = 11050 the reference itself is good to about 7e-10 only: every method at
-// Precision 1e-11 lands that far from it (the built-in method on one side, the others on the other), while
-// Rodas5P at 1e-11 and 1e-12 agree to 2e-11. So the case at 1e-10 shows the limit of the reference, not of the
-// method.
+// 1.99e-6 after the chaotic one (which amplifies errors about a thousandfold), 5.18e-10 and 8.23e-11 at the end of
+// the long run at Precision 1e-9 and 1e-10; Rodas4 6.42e-8, 5.41e-6 and, at 1e-9, 1.92e-9. The built-in method
+// reaches 1.4e-6 after the default transient (reference_solution_test.cpp); bench_method gives its error at the
+// end of the long run.
 const AccuracyCase AccuracyCases[] = {
     {"Rodas5PDefaultTransient", IntegrationMethod::Rodas5P, "kinovex.dat", 1e-7, 0, DefaultAt1050, 4e-8},
     {"Rodas5PChaoticTransient", IntegrationMethod::Rodas5P, "chaotic.dat", 1e-7, 0, ChaoticAt1900, 3e-6},
-    {"Rodas5PLongRunPrecision1em9", IntegrationMethod::Rodas5P, "kinovex.dat", 1e-9, 100000, DefaultAt11050, 3e-10},
-    {"Rodas5PLongRunPrecision1em10", IntegrationMethod::Rodas5P, "kinovex.dat", 1e-10, 100000, DefaultAt11050,
-     8e-10},
+    {"Rodas5PLongRunPrecision1em9", IntegrationMethod::Rodas5P, "kinovex.dat", 1e-9, 100000, DefaultAtLongRunEnd,
+     7e-10},
+    {"Rodas5PLongRunPrecision1em10", IntegrationMethod::Rodas5P, "kinovex.dat", 1e-10, 100000, DefaultAtLongRunEnd,
+     1.2e-10},
     {"Rodas4DefaultTransient", IntegrationMethod::Rodas4, "kinovex.dat", 1e-7, 0, DefaultAt1050, 8e-8},
     {"Rodas4ChaoticTransient", IntegrationMethod::Rodas4, "chaotic.dat", 1e-7, 0, ChaoticAt1900, 7e-6},
-    {"Rodas4LongRunPrecision1em9", IntegrationMethod::Rodas4, "kinovex.dat", 1e-9, 100000, DefaultAt11050, 2e-9},
+    {"Rodas4LongRunPrecision1em9", IntegrationMethod::Rodas4, "kinovex.dat", 1e-9, 100000, DefaultAtLongRunEnd,
+     2.5e-9},
 };
 
 struct MethodAccuracy : ::testing::TestWithParam<AccuracyCase> {};
@@ -72,6 +71,9 @@ TEST_P(MethodAccuracy, FinalStateAgreesWithTheRadauReference) {
         EXPECT_NE(captured.out.find(line), std::string::npos) << captured.out;
     }
     EXPECT_NEAR(s.Integrator.Time, end, 1e-9 * end);
+    if (c.samples != 0) {
+        EXPECT_EQ(s.Integrator.Time, LongRunEnd);
+    }
     const double deviation = LargestRelativeDeviation(s.State.y, c.reference);
     EXPECT_LT(deviation, c.agreement);
     std::printf("%s: largest relative deviation %.3e in %lld steps\n", c.name, deviation, s.Stats.Steps);

@@ -37,21 +37,43 @@ def time_of(text):
 times = [time_of(t) for t in sys.argv[2:]]
 
 
-# The eleven mass-action terms of the scheme and the species they change.
+# The scheme as a list of reactions, each with the rate constants and species of its forward and its reverse rate
+# (CE3 standing for Ce(III), the total cerium k[15] less y[4]) and what one unit of it changes.
+CE3 = 'Ce(III)'
+REACTIONS = [
+    (([0, 17], [0]), ([11], [1, 2]), {0: -1, 1: 1, 2: 1}),
+    (([1], [0, 1]), None, {0: -1, 1: -1, 2: 2}),
+    (([2, 17], [1]), ([12], [3, 3]), {1: -1, 3: 2}),
+    (([3], [3, CE3]), ([13], [1, 4]), {1: 1, 3: -1, 4: 1}),
+    (([4], [1, 1]), None, {1: -2, 2: 1}),
+    (([5], [0, 2]), ([14], [5]), {0: -1, 2: -1, 5: 1}),
+    (([6, 16], [5]), None, {0: 1, 5: -1}),
+    (([7], [2, 6]), None, {2: -1, 6: -1, 7: 1}),
+    (([8, 16], [7]), None, {0: 1, 6: 1, 7: -1}),
+    (([9, 16], [4]), None, {4: -1, 6: 1}),
+    (([10], [6, 6]), None, {6: -2}),
+]
+
+
+def mass_action(part, y):
+    if part is None:
+        return 0.0
+    constants, species = part
+    value = 1.0
+    for i in constants:
+        value *= k[i]
+    for s in species:
+        value *= k[15] - y[4] if s == CE3 else y[s]
+    return value
+
+
 def rates(t, y):
-    w1 = k[0] * k[17] * y[0] - k[11] * y[1] * y[2]
-    w2 = k[1] * y[0] * y[1]
-    w3 = k[2] * k[17] * y[1] - k[12] * y[3] * y[3]
-    w4 = k[3] * y[3] * (k[15] - y[4]) - k[13] * y[1] * y[4]
-    w5 = k[4] * y[1] * y[1]
-    w6 = k[5] * y[0] * y[2] - k[14] * y[5]
-    w7 = k[6] * k[16] * y[5]
-    w8 = k[7] * y[2] * y[6]
-    w9 = k[8] * k[16] * y[7]
-    w10 = k[9] * k[16] * y[4]
-    w11 = k[10] * y[6] * y[6]
-    return [w7 - w2 - w1 - w6 + w9, w1 - w2 - w3 + w4 - 2 * w5, w5 + w1 + 2 * w2 - w6 - w8, 2 * w3 - w4,
-            w4 - w10, w6 - w7, w10 + w9 - w8 - 2 * w11, w8 - w9]
+    f = [0.0] * 8
+    for forward, reverse, change in REACTIONS:
+        rate = mass_action(forward, y) - mass_action(reverse, y)
+        for s, n in change.items():
+            f[s] += n * rate
+    return f
 
 
 solution = solve_ivp(rates, (0.0, max(times)), y0, method='Radau', rtol=1e-12, atol=1e-26, t_eval=times)
