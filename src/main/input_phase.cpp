@@ -60,7 +60,9 @@ static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramO
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    const RunResult sampled = Sample(read.parameters, points, saving, console, watch);
+    RunParameters parameters = read.parameters;
+    parameters.Method = options.method;
+    const RunResult sampled = Sample(parameters, points, saving, console, watch);
     if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Done) {
         DiscardTrajectory(trajectory);

@@ -34,6 +34,9 @@ static const char HelpBeforeKeys[] =
     "      --png FILE          draw the portrait offscreen into the PNG image FILE and exit\n"
     "      --size N            the image's width and height for --png, 1 to 8192 (default 700)\n"
     "      --watch             run again whenever the input file is saved, as r does\n"
+    "      --method NAME       integrate with NAME: builtin (the default, of order 3), rodas5p (order 5)\n"
+    "                          or rodas4 (order 4), the last two with the exact Jacobian and faster at a\n"
+    "                          tight Precision; the run prints the method's counters\n"
     "  --                      end of the options\n"
     "\n"
     "Keys in the window:\n";
@@ -64,6 +67,7 @@ enum OptionCode {
     OptionPng,
     OptionSize,
     OptionWatch,
+    OptionMethod,
 };
 
 static const option LongOptions[] = {
@@ -77,6 +81,7 @@ static const option LongOptions[] = {
     {"png", required_argument, nullptr, OptionPng},
     {"size", required_argument, nullptr, OptionSize},
     {"watch", no_argument, nullptr, OptionWatch},
+    {"method", required_argument, nullptr, OptionMethod},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -129,6 +134,17 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
     return {OptionsOutcome::Refused, {}};
 }
 
+// A name that is no method's is refused with the list of the names.
+static ParsedOptions RefuseMethod(const Console &console, const char *name) {
+    char format[160] = "--method wants one of";
+    for (const MethodName &m : MethodNames) {
+        std::strncat(format, &m == &MethodNames[0] ? " " : ", ", sizeof format - std::strlen(format) - 1);
+        std::strncat(format, m.name, sizeof format - std::strlen(format) - 1);
+    }
+    std::strncat(format, ": '%s'", sizeof format - std::strlen(format) - 1);
+    return Refuse(console, format, name);
+}
+
 // ------------------------------------------------------------------------------------------------------------
 // Parsing
 // ------------------------------------------------------------------------------------------------------------
@@ -136,7 +152,7 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
 ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     ProgramOptions options;
     const char *pointsOption = nullptr;
-    bool columnsGiven = false, sizeGiven = false;
+    bool columnsGiven = false, sizeGiven = false, methodGiven = false;
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -168,6 +184,10 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
             sizeGiven = true;
             break;
         case OptionWatch: options.watch = true; break;
+        case OptionMethod:
+            if (!MethodOfName(optarg, &options.method)) return RefuseMethod(console, optarg);
+            methodGiven = true;
+            break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
             // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
@@ -200,6 +220,8 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         return Refuse(console, "%s", "--columns reads a point file: give it with --points FILE");
     if (options.saveFile != nullptr && options.mode != InputMode::Parameters)
         return Refuse(console, "%s", "--save writes a simulated trajectory: it needs a parameter file, not points");
+    if (methodGiven && options.mode != InputMode::Parameters)
+        return Refuse(console, "%s", "--method chooses the integrator of a simulation: it needs a parameter file");
     if (sizeGiven && options.pngFile == nullptr) return Refuse(console, "%s", "--size sets the size of --png FILE");
     return {OptionsOutcome::Run, options};
 }
