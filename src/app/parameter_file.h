@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/console.h"
+#include "sim/method.h"
 #include "sim/model.h"
 
 // The file's values in their order: BegRange, NumPoints, DeltaSolve, Precision, k[0..17], c[0..7].
@@ -15,6 +16,8 @@ struct RunParameters {
     double Precision;             // error tolerance of the integrator
     double k[NumRateConstants];   // rate constants
     double c[NumSpecies];         // initial concentrations
+    // The integration method: not a value of the file, but part of what the run is made of (--method)
+    IntegrationMethod Method = IntegrationMethod::BuiltIn;
 };
 
 // The largest NumPoints whose point memory, NumPoints x 16 bytes, still fits a signed 32-bit byte count, and the

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "app/parameter_file.h"
 #include "app/point_file.h"
 #include "app/ranges.h"
+#include "app/shown_points.h"
 #include "app/trajectory_file.h"
 
 static const char *const DefaultParameterFile = "kinovex.dat";
@@ -19,19 +22,20 @@ static const char *const DefaultParameterFile = "kinovex.dat";
 // take long, rather than only after it, when the window fails.
 static void WarnWithoutDisplay(const ProgramOptions &options, const Console &console) {
     const char *display = std::getenv("DISPLAY");
-    if (options.noWindow || options.pngFile != nullptr || (display != nullptr && display[0] != '\0')) return;
+    const bool picturesOnly = options.pngFile != nullptr || options.svgFile != nullptr;
+    if (options.noWindow || picturesOnly || (display != nullptr && display[0] != '\0')) return;
     Warn(console, "kinovex: no display: the run's results will be printed, but the window cannot open; "
                   "--no-window runs without one\n");
 }
 
 // The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
 // may stop it.
-static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
-                         const Console &console, SamplingWatch *watch) {
+static RunResult Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
+                        const Console &console, SamplingWatch *watch) {
     Solver solver;
     StartSimulation(solver, parameters);
     switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
-    case SamplingOutcome::Done: return {RunOutcome::Shown};
+    case SamplingOutcome::Done: return {RunOutcome::Done};
     case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
     case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
     case SamplingOutcome::Stopped: return {RunOutcome::Stopped};
@@ -41,8 +45,42 @@ static RunFailure Sample(const RunParameters &parameters, PointSet &points, Traj
 
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
 // --save, when given, receives the trajectory, and only when the run completes.
-static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                 const Console &console, SamplingWatch *watch) {
+// The shortest of %.15g, %.16g and %.17g that reads back as value.
+static void AppendValue(std::string &text, const char *name, double value) {
+    char number[40];
+    for (int digits = 15; digits <= 17; digits++) {
+        std::snprintf(number, sizeof number, "%.*g", digits, value);
+        if (std::strtod(number, nullptr) == value) break;
+    }
+    text += text.empty() ? "" : ", ";
+    text += name;
+    text += ' ';
+    text += number;
+}
+
+// The run's values for a picture's notes, in the order of the file, and the method.
+static std::string RunValuesText(const RunParameters &p) {
+    std::string text;
+    char name[16];
+    AppendValue(text, "BegRange", p.BegRange);
+    AppendValue(text, "NumPoints", p.NumPoints);
+    AppendValue(text, "DeltaSolve", p.DeltaSolve);
+    AppendValue(text, "Precision", p.Precision);
+    for (int j = 0; j < NumRateConstants; j++) {
+        std::snprintf(name, sizeof name, "k[%d]", j);
+        AppendValue(text, name, p.k[j]);
+    }
+    for (int j = 0; j < NumSpecies; j++) {
+        std::snprintf(name, sizeof name, "c[%d]", j);
+        AppendValue(text, name, p.c[j]);
+    }
+    for (const MethodName &m : MethodNames)
+        if (m.method == p.Method) text += std::string(", method ") + m.name;
+    return text;
+}
+
+static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
+                                std::string &values, const Console &console, SamplingWatch *watch) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -60,9 +98,12 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
+    RunParameters parameters = read.parameters;
+    parameters.Method = options.method;
+    values = RunValuesText(parameters);
+    const RunResult sampled = Sample(parameters, points, saving, console, watch);
     if (saving == nullptr) return sampled;
-    if (sampled.outcome != RunOutcome::Shown) {
+    if (sampled.outcome != RunOutcome::Done) {
         DiscardTrajectory(trajectory);
         return sampled;
     }
@@ -73,13 +114,13 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
 
 // Point-file mode: the file of --points, or the first of two or more arguments (the rest are ignored).
 // The names of a header line, when --columns found one, go into names.
-static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
-                               const Console &console) {
+static RunResult ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
+                              const Console &console) {
     const char *path = options.input;
     const PointFileRead read = ReadPointFile(path, points, console, options.columns);
     names = read.names;
     switch (read.outcome) {
-    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Shown};
+    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Done};
     case PointFileOutcome::NotOpened: return {RunOutcome::PointFileNotOpened, path, read.openError};
     case PointFileOutcome::NoMemory: return {RunOutcome::NoMemory};
     }
@@ -94,19 +135,27 @@ const char *InputFile(const ProgramOptions &options) {
     return options.input != nullptr ? options.input : DefaultParameterFile;
 }
 
-RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
-                         const Console &console, SamplingWatch *watch) {
+RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
+                        SamplingWatch *watch) {
+    PointSet &points = shown.Values;
     PointColumnNames names = {};
-    const RunFailure input =
+    const RunResult input =
         options.mode == InputMode::Points
             ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
-                             watch);
-    if (input.outcome != RunOutcome::Shown) return input;
+            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points,
+                             shown.Notes.values, console, watch);
+    if (input.outcome != RunOutcome::Done) return input;
 
     const RangeSearch search = FindRanges(points, console);
     if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
-    StretchPoints(points, search.ranges, console);
-    labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
-    return {RunOutcome::Shown};
+    switch (ShowValues(points, options.log, shown.Points, shown.Ranges, console)) {
+    case ShownOutcome::Shown: break;
+    case ShownOutcome::NoMemory: return {RunOutcome::NoMemory};
+    case ShownOutcome::NoneLeft: return {RunOutcome::NoneOnLogScale};
+    }
+    shown.Log = options.log;
+    shown.Notes.software = "Kinovex " KINOVEX_VERSION;
+    shown.Notes.source = InputFile(options);
+    shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names);
+    return {RunOutcome::Done};
 }

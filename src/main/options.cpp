@@ -2,15 +2,18 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "view/key_table.h"
 
 // ------------------------------------------------------------------------------------------------------------
 // The usage text of --help
 // ------------------------------------------------------------------------------------------------------------
 
-static const char HelpText[] =
+static const char HelpBeforeKeys[] =
     "Usage: kinovex [OPTION]... [PARAMETER-FILE]\n"
     "       kinovex [OPTION]... --points POINT-FILE\n"
     "       kinovex [OPTION]... POINT-FILE ANY...\n"
@@ -28,30 +31,28 @@ static const char HelpText[] =
     "      --save FILE         write the sampled trajectory to FILE as text: a header line, then the time and\n"
     "                          the eight concentrations of each point shown (parameter files only)\n"
     "      --no-window         do everything but open the window (for scripts and sweeps)\n"
-    "      --legend            show the legend from the start, in the window or the --png image\n"
+    "      --legend            show the legend from the start, in the window or the --png and --svg images:\n"
+    "                          the axes, the box's ticks and numbers, the colour bar, the status line\n"
     "      --png FILE          draw the portrait offscreen into the PNG image FILE and exit\n"
-    "      --size N            the image's width and height for --png, 1 to 8192 (default 700)\n"
+    "      --svg FILE          write the portrait as the SVG image FILE and exit (with --png, both)\n"
+    "      --size N            the images' width and height, 1 to 8192 (default 700)\n"
+    "      --flat              draw the points unlit, each in the colour the colour bar gives its value\n"
+    "      --log X,Y,Z,C       show the coordinates named (any of X, Y, Z and C, the colour) as log10 of\n"
+    "                          their values; points with a value of 0 or below there are left out\n"
     "      --watch             run again whenever the input file is saved, as r does\n"
+    "      --method NAME       integrate with NAME: builtin (the default, of order 3), rodas5p (order 5)\n"
+    "                          or rodas4 (order 4), the last two with the exact Jacobian and faster at a\n"
+    "                          tight Precision; the run prints the method's counters\n"
     "  --                      end of the options\n"
     "\n"
-    "Keys in the window:\n"
-    "  Left, Right, Up, Down, z, x   turn the portrait\n"
-    "  1, 2                          zoom in, zoom out\n"
-    "  3                             perspective or orthographic projection\n"
-    "  4                             points, one line, separate segments\n"
-    "  v, c                          larger, smaller points and lines\n"
-    "  d, a; w, s; q, e              move the portrait\n"
-    "  Space                         undo those moves\n"
-    "  p                             write the plot file Kinovex.PLT\n"
-    "  h                             show or hide the legend: axes, colour bar, status line\n"
-    "  i                             write the window's picture as the PNG image Kinovex.png\n"
-    "  r                             run the input file again, keeping the view\n"
-    "  Escape                        end\n"
-    "  left mouse button             drag to turn the portrait\n"
+    "Keys in the window:\n";
+
+// After the key list, which the key table writes.
+static const char HelpAfterKeys[] =
     "\n"
     "Exit status:\n"
-    "  0    the window was closed (or --help, --version, --no-window, --png)\n"
-    "  1    no argument and no kinovex.dat, or the points do not vary\n"
+    "  0    the window was closed (or --help, --version, --no-window, --png, --svg)\n"
+    "  1    no argument and no kinovex.dat, or the points do not vary (on the --log scale)\n"
     "  2    a file cannot be opened or read, a value is unusable, a wrong option, no window can be opened,\n"
     "       or the --save file cannot be written\n"
     "  3    the integration failed\n"
@@ -72,6 +73,10 @@ enum OptionCode {
     OptionPng,
     OptionSize,
     OptionWatch,
+    OptionMethod,
+    OptionSvg,
+    OptionFlat,
+    OptionLog,
 };
 
 static const option LongOptions[] = {
@@ -85,6 +90,10 @@ static const option LongOptions[] = {
     {"png", required_argument, nullptr, OptionPng},
     {"size", required_argument, nullptr, OptionSize},
     {"watch", no_argument, nullptr, OptionWatch},
+    {"method", required_argument, nullptr, OptionMethod},
+    {"svg", required_argument, nullptr, OptionSvg},
+    {"flat", no_argument, nullptr, OptionFlat},
+    {"log", required_argument, nullptr, OptionLog},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -118,6 +127,23 @@ static bool ParseColumns(const char *text, ColumnSelection *columns) {
     return true;
 }
 
+// "X,Z" and the like: one or more of the letters X, Y, Z and C (the colour), in either case, separated by commas.
+static bool ParseLogAxes(const char *text, LogAxes *log) {
+    static const char letters[] = "XYZC";
+    LogAxes read = {};
+    const char *p = text;
+    for (;;) {
+        const char *letter = *p != '\0' ? std::strchr(letters, std::toupper(static_cast<unsigned char>(*p))) : nullptr;
+        if (letter == nullptr) return false;
+        read.axis[letter - letters] = true;
+        if (p[1] == '\0') break;
+        if (p[1] != ',') return false;
+        p += 2;
+    }
+    *log = read;
+    return true;
+}
+
 // Whether the long option of the argument (its name up to any '=') begins more than one option's name, as "--p"
 // does: getopt_long refuses it as it refuses an unknown one.
 static bool IsAmbiguous(const char *argument) {
@@ -137,6 +163,17 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
     return {OptionsOutcome::Refused, {}};
 }
 
+// A name that is no method's is refused with the list of the names.
+static ParsedOptions RefuseMethod(const Console &console, const char *name) {
+    char format[160] = "--method wants one of";
+    for (const MethodName &m : MethodNames) {
+        std::strncat(format, &m == &MethodNames[0] ? " " : ", ", sizeof format - std::strlen(format) - 1);
+        std::strncat(format, m.name, sizeof format - std::strlen(format) - 1);
+    }
+    std::strncat(format, ": '%s'", sizeof format - std::strlen(format) - 1);
+    return Refuse(console, format, name);
+}
+
 // ------------------------------------------------------------------------------------------------------------
 // Parsing
 // ------------------------------------------------------------------------------------------------------------
@@ -144,7 +181,7 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
 ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     ProgramOptions options;
     const char *pointsOption = nullptr;
-    bool columnsGiven = false, sizeGiven = false;
+    bool columnsGiven = false, sizeGiven = false, methodGiven = false;
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -153,7 +190,11 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         const int code = getopt_long(argc, argv, ":hV", LongOptions, &index);
         if (code == -1) break;
         switch (code) {
-        case 'h': Write(console, HelpText); return {OptionsOutcome::Help, options};
+        case 'h':
+            Write(console, HelpBeforeKeys);
+            WriteKeyHelp(console);
+            Write(console, HelpAfterKeys);
+            return {OptionsOutcome::Help, options};
         case 'V': Write(console, VersionText); return {OptionsOutcome::Version, options};
         case OptionPoints: pointsOption = optarg; break;
         case OptionColumns:
@@ -172,6 +213,17 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
             sizeGiven = true;
             break;
         case OptionWatch: options.watch = true; break;
+        case OptionSvg: options.svgFile = optarg; break;
+        case OptionFlat: options.flat = true; break;
+        case OptionLog:
+            if (!ParseLogAxes(optarg, &options.log))
+                return Refuse(console, "--log wants one or more of X, Y, Z and C separated by commas, as X,Z: '%s'",
+                              optarg);
+            break;
+        case OptionMethod:
+            if (!MethodOfName(optarg, &options.method)) return RefuseMethod(console, optarg);
+            methodGiven = true;
+            break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
             // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
@@ -204,6 +256,9 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         return Refuse(console, "%s", "--columns reads a point file: give it with --points FILE");
     if (options.saveFile != nullptr && options.mode != InputMode::Parameters)
         return Refuse(console, "%s", "--save writes a simulated trajectory: it needs a parameter file, not points");
-    if (sizeGiven && options.pngFile == nullptr) return Refuse(console, "%s", "--size sets the size of --png FILE");
+    if (methodGiven && options.mode != InputMode::Parameters)
+        return Refuse(console, "%s", "--method chooses the integrator of a simulation: it needs a parameter file");
+    if (sizeGiven && options.pngFile == nullptr && options.svgFile == nullptr)
+        return Refuse(console, "%s", "--size sets the size of --png FILE or --svg FILE");
     return {OptionsOutcome::Run, options};
 }

@@ -45,6 +45,7 @@ const int MajorTick = 6;   // a labelled tick's mark on the box, out from its ed
 const int MinorTick = 3;   // a log axis's minor step
 const int TickLabelGap = 3; // from a mark's end to its number
 const int LabelSpacing = 4; // the least room between two numbers of one edge
+const int NumberRoom = 64;  // the widest number a tick is expected to have
 
 // The text's size: DejaVu Sans at 12 pixels to the em has capitals 9 pixels tall, a line of 14 pixels; never
 // below 6 pixels, where the digits stop being legible.
@@ -80,6 +81,22 @@ void LegendAreas(int width, int height, PixelBox areas[LegendAreaCount]) {
     areas[0] = {0, 0, m.Of(AxesBox), m.Of(AxesBox)};
     areas[1] = {width - m.Of(BarBoxWidth), m.Of(BarBottom - 20), width, m.Of(BarBottom + BarHeight + 24)};
     areas[2] = {0, height - m.Of(StatusHeight), m.Of(StatusWidth), height};
+}
+
+PixelBox BoxTicksArea(const ViewState &view) {
+    const Metrics m = MetricsOf(view.windowWidth, view.windowHeight);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int corner = 0; corner < 8; corner++) {
+        const WindowPoint at = ProjectToWindow(view, corner & 1 ? 0.5 : -0.5, corner & 2 ? 0.5 : -0.5,
+                                               corner & 4 ? 0.5 : -0.5);
+        x0 = std::fmin(x0, at.x);
+        y0 = std::fmin(y0, at.y);
+        x1 = std::fmax(x1, at.x);
+        y1 = std::fmax(y1, at.y);
+    }
+    const int room = m.Of(MajorTick + TickLabelGap + NumberRoom);
+    return {static_cast<int>(std::floor(x0)) - room, static_cast<int>(std::floor(y0)) - room,
+            static_cast<int>(std::ceil(x1)) + room, static_cast<int>(std::ceil(y1)) + room};
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 
 #include "view/lighting.h"
+#include "view/portrait_list.h"
 #include "view/point_colour.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -128,11 +129,21 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
     glFlush();
 }
 
-LegendScales ScalesOf(const Viewer &viewer) { return {viewer.Ranges, viewer.Log, viewer.Points.PointCount}; }
+LegendScales ScalesOf(const Portrait &shown) { return {shown.Ranges, shown.Log, shown.Points.PointCount}; }
 
-void DrawPicture(Viewer &viewer) {
-    DrawPortrait(viewer.View, viewer.Points);
-    if (viewer.View.legend != 1) return;
-    PrepareLegendFont(viewer.Font, viewer.console);
-    DrawLegend(viewer.Font, viewer.View, viewer.Labels, ScalesOf(viewer));
+void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
+    DrawPortrait(view, shown.Points);
+    if (view.legend != 1) return;
+    PrepareLegendFont(font, console);
+    DrawLegend(font, view, shown.Labels, ScalesOf(shown));
 }
+
+void ListPicture(DrawingList &list, const Portrait &shown, const ViewState &view, LegendFont &font,
+                 const Console &console) {
+    ClearList(list, view.windowWidth, view.windowHeight);
+    AddPortrait(list, view, shown.Points);
+    if (view.legend != 1) return;
+    PrepareLegendFont(font, console);
+    AddLegend(list, font.font, view, shown.Labels, ScalesOf(shown));
+}
+

@@ -83,6 +83,13 @@ std::string WindowArea(const std::string &shot) {
 }
 
 // A picture file as 8-bit RGB, top row first, through ImageMagick ("" when it cannot be read); its size too.
+// Where the opening view of a window of size x size pixels draws the portrait's box with its ticks and numbers.
+PixelBox OpeningBoxArea(int size) {
+    ViewState view;
+    view.windowWidth = view.windowHeight = size;
+    return BoxTicksArea(view);
+}
+
 std::string ImagePixels(const std::string &path, int *width = nullptr, int *height = nullptr) {
     const CommandResult converted = RunCommand({"convert", path, "-depth", "8", "ppm:-"});
     int w = 0, h = 0, maximum = 0, consumed = 0;
@@ -105,14 +112,26 @@ protected:
     void SetUp() override { Launch({dir.Write("small.dat", SmallParameterFile())}); }
 
     // Starts the program with these arguments in workDir (the scratch folder when "") and waits for its first
-    // frame. Its console goes to console.txt in the scratch folder.
-    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "") {
+    // frame. Its console goes to console.txt in the scratch folder. environment ("NAME=VALUE") is set for it
+    // beside the test's own.
+    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "",
+                const std::vector<std::string> &environment = {}) {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         exitStatus = -1;
         picture.clear();
         std::vector<const char *> argv = {KINOVEX_BINARY};
         for (const std::string &a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
+        std::vector<const char *> envp;
+        for (char **e = environ; *e != nullptr; e++) {
+            const std::string entry = *e, name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(environment.begin(), environment.end(), [&](const std::string &set) {
+                    return set.compare(0, name.size(), name) == 0;
+                }))
+                envp.push_back(*e);
+        }
+        for (const std::string &e : environment) envp.push_back(e.c_str());
+        envp.push_back(nullptr);
         const pid_t testProgram = getpid();
         pid = fork();
         if (pid == 0) {
@@ -121,7 +140,7 @@ protected:
             int out = open((dir.path + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
-            execv(KINOVEX_BINARY, const_cast<char *const *>(argv.data()));
+            execve(KINOVEX_BINARY, const_cast<char *const *>(argv.data()), const_cast<char *const *>(envp.data()));
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -414,23 +433,24 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
 // The legend and the images
 // ---------------------------------------------------------------------------------------------------------------
 
-// The legend is off at the start; "h" changes pixels only in its areas, and in each of them; a second "h" gives
-// back the picture exactly. The window's opening names the keys h, i and r on the diagnostics.
+// The legend is off at the start; "h" changes pixels only in its areas and around the portrait's box, and in
+// each of them; a second "h" gives back the picture exactly. The window's opening names the keys h, i and r on the diagnostics.
 TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     const std::string start = picture;
     Run({"key", "h"});
     const std::string shown = NewPicture();
     ASSERT_FALSE(shown.empty());
-    PixelBox areas[LegendAreaCount];
+    PixelBox areas[LegendAreaCount + 1];
     LegendAreas(700, 700, areas);
-    int changedIn[LegendAreaCount] = {}, changedOutside = 0;
+    areas[LegendAreaCount] = OpeningBoxArea(700);
+    int changedIn[LegendAreaCount + 1] = {}, changedOutside = 0;
     for (int row = 0; row < 768; row++)
         for (int x = 0; x < 1024; x++) {
             const size_t at = 3 * (static_cast<size_t>(row) * 1024 + x);
             if (shown.compare(at, 3, start, at, 3) == 0) continue;
             const int y = 699 - row; // the areas count rows from the window's bottom
             int area = -1;
-            for (int a = 0; a < LegendAreaCount && x < 700; a++)
+            for (int a = 0; a <= LegendAreaCount && x < 700 && area < 0; a++)
                 if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
             if (area < 0)
                 changedOutside++;
@@ -438,11 +458,12 @@ TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
                 changedIn[area]++;
         }
     EXPECT_EQ(changedOutside, 0);
-    for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+    for (int a = 0; a <= LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
     Run({"key", "h"});
     EXPECT_TRUE(Shows(start));
     EXPECT_NE(Console().find("h shows or hides the legend, i writes the image Kinovex.png, r runs the input file "
-                             "again\n"),
+                             "again, l draws the points flat or lit, o switches the log scale, Ctrl+P writes the "
+                             "image Kinovex.svg\n"),
               std::string::npos);
 }
 
@@ -640,6 +661,7 @@ TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
     ASSERT_EQ(plain.size(), 3u * 700 * 700);
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
+    const PixelBox box = OpeningBoxArea(700);
     const struct {
         const char *what;
         std::string config;
@@ -661,13 +683,17 @@ TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
         ASSERT_EQ(textless.size(), plain.size());
         // Pixels that differ from the picture without the legend, outside the areas and in each of them, and
         // pixels of the areas that differ from the legend with its text.
-        int outside = 0, changedIn[LegendAreaCount] = {}, unlikeWithText[LegendAreaCount] = {};
+        int outside = 0, nearBox = 0, changedIn[LegendAreaCount] = {}, unlikeWithText[LegendAreaCount] = {};
         for (size_t at = 0; at < plain.size(); at += 3) {
             const int x = static_cast<int>(at / 3 % 700), y = 699 - static_cast<int>(at / 3 / 700);
             const bool changed = textless.compare(at, 3, plain, at, 3) != 0;
             int area = -1;
             for (int a = 0; a < LegendAreaCount; a++)
                 if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
+            if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1 && area < 0) {
+                nearBox += changed;
+                continue;
+            }
             if (area < 0) {
                 outside += changed;
                 continue;
@@ -676,6 +702,7 @@ TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
             unlikeWithText[area] += textless.compare(at, 3, withText, at, 3) != 0;
         }
         EXPECT_EQ(outside, 0);
+        EXPECT_GT(nearBox, 300) << "no box's edges and ticks";
         EXPECT_GT(changedIn[0], 50) << "no axes' lines";
         EXPECT_GT(changedIn[1], 1000) << "no colour bar";
         EXPECT_EQ(changedIn[2], 0) << "the status line, which is only text, is drawn";
@@ -792,6 +819,59 @@ TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
             dir.Write("small.dat", SmallParameterFile());
             ASSERT_NO_FATAL_FAILURE(Launch({file}));
         }
+    }
+}
+
+// Each way the window ends during a later run with --save: Escape, closing it, the X connection lost (xdotool's
+// windowkill) and a fatal error of the toolkit (tools/toolkit_fault.cpp, once the run is past its start). The
+// run's temporary file is gone, the file of the first run is as it was to the byte, and the code is the outcome
+// table's: 0 for the first two, 2 for the others, whose line comes last.
+TEST_F(RealWindow, EveryEndingDuringALaterRunLeavesTheSavedFileAsItWas) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    // ASan wants its runtime first among the libraries loaded; the fault goes before it.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> fault = {"LD_PRELOAD=" TOOLKIT_FAULT_LIBRARY,
+                                            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0"};
+    const struct {
+        const char *what;
+        std::vector<std::string> ending; // a command, or "" when the fault ends the window itself
+        int code;
+        const char *lastLine;
+    } cases[] = {
+        {"Escape", {"xdotool", "key", "Escape"}, 0, nullptr},
+        {"close", {CLOSE_WINDOW_HELPER}, 0, nullptr},
+        {"connection lost", {"xdotool", "windowkill"}, 2, "Error: the connection to the X server is lost.\n"},
+        {"toolkit failure", {}, 2, "illegal glutInit() reinitialization attempt\n"},
+    };
+    const std::string file = dir.path + "/small.dat", saved = dir.path + "/run.txt";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch({"--save", saved, file}, "", c.ending.empty() ? fault : std::vector<std::string>{}));
+        const std::string first = ReadWholeFile(saved);
+        ASSERT_NE(first.find('\n'), std::string::npos) << "the first run saved nothing";
+        const std::vector<std::string> entries = FolderEntries(dir.path);
+
+        dir.Write("small.dat", ParameterFileWith({{"NumPoints", "1000000"}}));
+        Run({"key", "r"});
+        if (!c.ending.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return FolderEntries(dir.path).size() == entries.size() + 1; }))
+                << "the later run's temporary file does not appear";
+            std::vector<std::string> ending = c.ending;
+            if (ending[0] != "xdotool" || ending[1] != "key") ending.push_back(window);
+            ASSERT_EQ(RunCommand(ending).exitCode, 0);
+        }
+        EXPECT_EQ(WaitForExit(), c.code) << Console();
+        EXPECT_EQ(FolderEntries(dir.path), entries);
+        EXPECT_TRUE(ReadWholeFile(saved) == first) << "the first run's file has changed";
+        if (c.lastLine != nullptr) {
+            const std::string console = Console(), line = c.lastLine;
+            ASSERT_GE(console.size(), line.size());
+            EXPECT_EQ(console.substr(console.size() - line.size()), line) << console;
+        }
+        pid = -1;
+        exitStatus = -1;
     }
 }
 

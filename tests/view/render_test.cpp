@@ -19,8 +19,8 @@ namespace {
 class Render : public ::testing::Test {
 protected:
     Viewer viewer = {};
-    ViewState &view = viewer.View;
-    PointSet &points = viewer.Points;
+    ViewState &view = viewer.Look.View;
+    PointSet &points = viewer.Shown.Points;
 
     void SetUp() override {
         ASSERT_NE(OpenTestWindow(), nullptr) << "no OpenGL window on a private Xvfb";
