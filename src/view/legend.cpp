@@ -261,6 +261,12 @@ struct TickNumber {
     PlacedText placed;
 };
 
+// A line's end at the centre of its pixel: a line along a row or a column then covers that row or column and no
+// other, in OpenGL's rasterising and in a vector picture's alike.
+void AddLineEnd(DrawingList &list, double x, double y) {
+    AddVertex(list, static_cast<float>(std::floor(x) + 0.5), static_cast<float>(std::floor(y) + 0.5), TextColour);
+}
+
 bool Overlap(const TickNumber &a, const TickNumber &b, double room) {
     return a.x0 < b.x1 + room && b.x0 < a.x1 + room && a.y0 < b.y1 + room && b.y0 < a.y1 + room;
 }
@@ -296,12 +302,12 @@ void AddEdgeTicks(const Layout &l, const ViewState &view, const LegendScales &sc
     BeginItem(l.list, ListShape::Lines, l.m.lineWidth);
     for (int i = 0; i < ticks.count; i++) {
         const double t = high == low ? 0.5 : (ticks.value[i] - low) / (high - low);
-        if (t < -1e-9 || t > 1 + 1e-9) continue;
+        if (t < -1e-6 || t > 1 + 1e-6) continue;
         const WindowPoint at = EdgePoint(view, a, t);
         if (!at.visible) continue;
         const double mark = l.m.Of(ticks.labelled[i] ? MajorTick : MinorTick);
-        AddVertex(l.list, static_cast<float>(at.x), static_cast<float>(at.y), TextColour);
-        AddVertex(l.list, static_cast<float>(at.x + nx * mark), static_cast<float>(at.y + ny * mark), TextColour);
+        AddLineEnd(l.list, at.x, at.y);
+        AddLineEnd(l.list, at.x + nx * mark, at.y + ny * mark);
         if (!ticks.labelled[i] || l.font.face == nullptr) continue;
         // The number's box touches the point beyond the mark with its side, or its corner, that faces the edge.
         const TextExtent extent = MeasureText(l.font, l.m.textSize, ticks.label[i]);
@@ -340,8 +346,8 @@ void AddBoxTicks(const Layout &l, const ViewState &view, const LegendScales &sca
         shown[a] = x * x + y * y >= ShortAxis * ShortAxis;
         if (!shown[a]) continue;
         const WindowPoint start = EdgePoint(view, a, 0), end = EdgePoint(view, a, 1);
-        AddVertex(l.list, static_cast<float>(start.x), static_cast<float>(start.y), TextColour);
-        AddVertex(l.list, static_cast<float>(end.x), static_cast<float>(end.y), TextColour);
+        AddLineEnd(l.list, start.x, start.y);
+        AddLineEnd(l.list, end.x, end.y);
     }
     for (int a = 0; a < 3; a++)
         if (shown[a]) AddEdgeTicks(l, view, scales, a);

@@ -100,7 +100,7 @@ void AppendVertex(std::string &out, const DrawingList &list, const ListVertex &v
 void AppendLines(std::string &out, const DrawingList &list, const ListItem &item) {
     const bool strip = item.shape == ListShape::LineStrip;
     const int step = strip ? 1 : 2, end = item.first + item.count;
-    Append(out, "<g fill=\"none\" stroke-width=\"%g\">\n", item.size < 1 ? 1.0 : item.size);
+    Append(out, "<g fill=\"none\" stroke-width=\"%g\" shape-rendering=\"crispEdges\">\n", item.size < 1 ? 1.0 : item.size);
     Hex open = {""};
     int last = -1; // the vertex the open polyline ends at
     for (int i = item.first; i + 1 < end; i += step) {

@@ -434,7 +434,7 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
 // ---------------------------------------------------------------------------------------------------------------
 
 // The legend is off at the start; "h" changes pixels only in its areas and around the portrait's box, and in
-// each of them; a second "h" gives back the picture exactly. The window's opening names the keys h, i and r on the diagnostics.
+// each of them; a second "h" gives back the picture exactly. The window's opening names its keys on the diagnostics.
 TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     const std::string start = picture;
     Run({"key", "h"});

@@ -118,7 +118,9 @@ TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
                 const bool inArea = std::any_of(areas, areas + LegendAreaCount, [&](const PixelBox &area) {
                     return box.x0 >= area.x0 && box.x1 <= area.x1 && box.y0 >= area.y0 && box.y1 <= area.y1;
                 });
-                if (&item == &edgeTexts) EXPECT_TRUE(inArea) << "at " << box.x0 << "," << box.y0;
+                if (&item == &edgeTexts) {
+                    EXPECT_TRUE(inArea) << "at " << box.x0 << "," << box.y0;
+                }
                 ASSERT_TRUE(box.x0 >= 0 && box.y0 >= 0 && box.x1 <= 700 && box.y1 <= 700);
                 int lit = 0;
                 for (int y = box.y0; y < box.y1; y++)
