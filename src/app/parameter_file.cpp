@@ -26,6 +26,7 @@ struct LineReader {
     long readLine;    // the line of the file the last read was on
     bool cut;         // the last read ended inside a line: the next one reads its rest
     long shiftedLine; // the first line whose rest was taken as a value line, 0 while none
+    bool valueContinued; // the last value line read is the rest of a longer line
 };
 
 // Reads one line of at most LineBufferSize - 1 characters, its line end included, into line; the rest of a
@@ -61,6 +62,7 @@ static bool ReadValueLine(LineReader &r, char line[LineBufferSize]) {
         if (!ReadLine(r, line, &continued)) return false;
     } while (line[0] == ';');
     if (continued && r.shiftedLine == 0) r.shiftedLine = r.readLine;
+    r.valueContinued = continued;
     return true;
 }
 
@@ -78,6 +80,23 @@ static void ConvertInteger(const char *line, int *value) {
 
 // Every other value is a "%le" number; a line without one leaves the value as it was, which is zero.
 static void ConvertDouble(const char *line, double *value) { std::sscanf(line, "%le", value); }
+
+// The value's name as the echo writes it, and its role in the checks for slips.
+struct ValueName {
+    char text[16];
+    ValueRole role;
+};
+static ValueName NameOfValue(int index) {
+    static const ValueName runValues[FirstRateIndex] = {{"BegRange", ValueRole::Transient},
+                                                        {"NumPoints", ValueRole::Count},
+                                                        {"DeltaSolve", ValueRole::Spacing},
+                                                        {"Precision", ValueRole::Tolerance}};
+    if (index < FirstRateIndex) return runValues[index];
+    ValueName name = {"", ValueRole::Amount};
+    if (index < FirstConcentrationIndex) std::snprintf(name.text, sizeof name.text, "k[%d]", index - FirstRateIndex);
+    else std::snprintf(name.text, sizeof name.text, "c[%d]", index - FirstConcentrationIndex);
+    return name;
+}
 
 static double *DoubleValue(RunParameters &p, int index) {
     switch (index) {
@@ -111,9 +130,9 @@ static void EchoConstantsAndConcentrations(const RunParameters &p, const Console
 // ------------------------------------------------------------------------------------------------------------
 
 ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console) {
-    ParameterFile read = {ParameterFileOutcome::Read, {}};
+    ParameterFile read = {ParameterFileOutcome::Read, {}, {}};
     RunParameters &p = read.parameters;
-    LineReader reader = {file, 1, 1, false, 0};
+    LineReader reader = {file, 1, 1, false, 0, false};
     bool warned = false;
     for (int index = 0; index < NumValues; index++) {
         char line[LineBufferSize];
@@ -128,20 +147,34 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
                       NumValues);
                 read.outcome = ParameterFileOutcome::EndedEarly;
             }
+            WarnSlipCount(read.slips, name, console);
             std::fclose(file);
             return read;
         }
         if (reader.shiftedLine != 0 && !warned) {
-            Warn(console, "kinovex: %s: line %ld is longer than 78 characters: its rest is read as the next value, "
-                          "and every value after it shifts by one\n",
-                 ShowName(name).text, reader.shiftedLine);
+            WarnSlip(read.slips, console,
+                     "%s: line %ld is longer than 78 characters: its rest is read as the next value, and every value "
+                     "after it shifts by one",
+                     ShowName(name).text, reader.shiftedLine);
             warned = true;
         }
-        if (index == 1) ConvertInteger(line, &p.NumPoints);
-        else ConvertDouble(line, DoubleValue(p, index));
+        double value;
+        if (index == 1) {
+            ConvertInteger(line, &p.NumPoints);
+            value = p.NumPoints;
+        } else {
+            ConvertDouble(line, DoubleValue(p, index));
+            value = *DoubleValue(p, index);
+        }
+        // The rest of a long line has had its warning.
+        if (!reader.valueContinued) {
+            const ValueName valueName = NameOfValue(index);
+            CheckValueLine(read.slips, name, {line, reader.readLine, valueName.text, valueName.role, value}, console);
+        }
         if (index == PrecisionIndex) EchoRunValues(p, console); // before the first rate constant is read
     }
     EchoConstantsAndConcentrations(p, console);
+    WarnSlipCount(read.slips, name, console);
     std::fclose(file);
     return read;
 }

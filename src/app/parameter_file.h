@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/console.h"
+#include "app/parameter_slips.h"
 #include "sim/model.h"
 
 struct RunParameters {
@@ -27,10 +28,12 @@ enum class [[nodiscard]] ParameterFileOutcome {
 struct ParameterFile {
     ParameterFileOutcome outcome;
     RunParameters parameters; // the values read; those after an early end stay 0
+    ParameterSlips slips;     // the lines that look wrong, each warned about on the console's err
 };
 
 // Reads the thirty values from file (opened by the caller; name is used in messages), echoes them and closes the
-// file. An early end or a read error is reported with one line.
+// file. An early end or a read error is reported with one line. Slips (parameter_slips.h) get their lines on the
+// console's err as they are read, and their count one line at the end.
 ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console);
 
 enum class [[nodiscard]] RunCheck { Usable, Refused };
