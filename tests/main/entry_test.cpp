@@ -420,6 +420,18 @@ TEST(Options, TableOfArgumentCases) {
         {"--legend", {"--legend", "--no-window", "--points", "p.txt"}, points, ThreeGroupsRun, 0},
         {"--watch without a window: the one run", {"--watch", "--no-window", "p.txt", "x"}, points, ThreeGroupsRun,
          0},
+        {"--watch says what it watches", {"--watch", "p.txt", "x"}, points, ThreeGroupsRun + NoWindow, 2,
+         NoDisplay + "kinovex: watching 'p.txt': each save runs it again\n"},
+        {"a CSV file without --columns: read in groups as always, and the columns suggested",
+         {"--no-window", "--points", "p.csv"}, {{"p.csv", "t,x,y,z\n0,2,10,-1\n1,4,20,-3\n2,3,30,-2\n"}},
+         Banner + "Opening file\nReading file\n\n0 points is readout\n"
+                  "Line 1: 't,x,y,z' is not a number; the rest of the file is not read\nSearch Max&Min\n"
+                  "Min[1]=0.000000E+000 Max[1]=0.000000E+000\nMin[5]=0.000000E+000 Max[5]=0.000000E+000\n"
+                  "Min[6]=0.000000E+000 Max[6]=0.000000E+000\nMin[8]=0.000000E+000 Max[8]=0.000000E+000\n"
+                  "I am sorry, you have only the attracting point.\n",
+         1,
+         "kinovex: p.csv: looks like one point per line with a header (t,x,y,z): try --columns 2,3,4\n"
+         "kinovex: no points were read from p.csv\n"},
         {"--columns reads the same points from a CSV file", {"--no-window", "--points", "p.csv", "--columns", "2,3,4"},
          {{"p.csv", "t,x,y,z\r\n0,2,10,-1\r\n1,4,20,-3\r\n2,3,30,-2\r\n"}}, ThreeGroupsRun, 0},
         {"--columns with the old form", {"p.csv", "x", "--columns=4,3,2", "--no-window"},
