@@ -1,5 +1,7 @@
 #include "main/input_phase.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,10 @@
 #include "app/ranges.h"
 #include "app/trajectory_file.h"
 
-static const char *const DefaultParameterFile = "kinovex.dat";
+// Without a file argument the first of these names that is there is read; the message of a missing default file
+// names them all.
+static const char *const DefaultParameterFiles[] = {"kinovex.dat", "Kinovex.DAT", "Kinovex.dat"};
+static const char DefaultFilesNamed[] = "kinovex.dat (nor Kinovex.DAT, Kinovex.dat)";
 
 // ------------------------------------------------------------------------------------------------------------
 // The input phase of each mode: the points, or the outcome that ended the run
@@ -40,16 +45,17 @@ static RunResult Sample(const RunParameters &parameters, PointSet &points, Traje
 }
 
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
-// --save, when given, receives the trajectory, and only when the run completes.
+// --save, when given, receives the trajectory, and only when the run completes. The file's slips go into slips.
 static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                const Console &console, SamplingWatch *watch) {
+                                ParameterSlips &slips, const Console &console, SamplingWatch *watch) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
-        if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing};
+        if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing, DefaultFilesNamed};
         return {RunOutcome::ParameterFileNotOpened, name, error};
     }
     const ParameterFile read = ReadParameterFile(file, name, console);
+    slips = read.slips;
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
     if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
     TrajectoryFile trajectory;
@@ -92,23 +98,29 @@ static RunResult ImportPoints(const ProgramOptions &options, PointSet &points, P
 // Both modes
 // ------------------------------------------------------------------------------------------------------------
 
+// A default name that is there in any way, even one that cannot be opened (a link to nowhere, a file without read
+// permission), is taken: its open reports why.
 const char *InputFile(const ProgramOptions &options) {
-    return options.input != nullptr ? options.input : DefaultParameterFile;
+    if (options.input != nullptr) return options.input;
+    for (const char *name : DefaultParameterFiles)
+        if (access(name, F_OK) == 0 || errno != ENOENT) return name;
+    return DefaultParameterFiles[0];
 }
 
 RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
                         SamplingWatch *watch) {
     PointSet &points = shown.Points;
     PointColumnNames names = {};
+    ParameterSlips slips = {};
     const RunResult input =
         options.mode == InputMode::Points
             ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
-                             watch);
+            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, slips,
+                             console, watch);
     if (input.outcome != RunOutcome::Done) return input;
 
     const RangeSearch search = FindRanges(points, console);
-    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
+    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange, nullptr, 0, slips.first};
     StretchPoints(points, search.ranges, console);
     shown.Ranges = search.ranges;
     shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
