@@ -27,10 +27,10 @@ static void WarnWithoutDisplay(const ProgramOptions &options, const Console &con
 // The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
 // may stop it.
 static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
-                         const Console &console, SamplingWatch *watch) {
+                         const Console &console, SamplingWatch *watch, RunAnalysis &analysis) {
     Solver solver;
     StartSimulation(solver, parameters);
-    switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
+    switch (RunSampling(parameters, solver, points, console, trajectory, watch, &analysis)) {
     case SamplingOutcome::Done: return {RunOutcome::Shown};
     case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
     case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
@@ -42,7 +42,7 @@ static RunFailure Sample(const RunParameters &parameters, PointSet &points, Traj
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
 // --save, when given, receives the trajectory, and only when the run completes.
 static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                 const Console &console, SamplingWatch *watch) {
+                                 const Console &console, SamplingWatch *watch, RunAnalysis &analysis) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -60,7 +60,7 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
+    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch, analysis);
     if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Shown) {
         DiscardTrajectory(trajectory);
@@ -94,19 +94,35 @@ const char *InputFile(const ProgramOptions &options) {
     return options.input != nullptr ? options.input : DefaultParameterFile;
 }
 
+// The analysis of a simulated run on the diagnostics, and into the file of --analysis when given.
+static RunFailure ReportAnalysis(const RunAnalysis &analysis, const ProgramOptions &options, const Console &console) {
+    WriteAnalysis(analysis, console);
+    if (options.analysisFile == nullptr) return {RunOutcome::Shown};
+    const int error = SaveAnalysis(analysis, options.analysisFile);
+    if (error != 0) return {RunOutcome::AnalysisNotSaved, options.analysisFile, error};
+    return {RunOutcome::Shown};
+}
+
 RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
                          const Console &console, SamplingWatch *watch) {
     PointColumnNames names = {};
+    RunAnalysis analysis = {};
+    analysis.request = options.analysis;
+    const bool simulated = options.mode == InputMode::Parameters;
     const RunFailure input =
-        options.mode == InputMode::Points
-            ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
-                             watch);
+        simulated ? SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
+                                   watch, analysis)
+                  : ImportPoints(options, points, names, console);
     if (input.outcome != RunOutcome::Shown) return input;
 
     const RangeSearch search = FindRanges(points, console);
+    if (simulated) {
+        const RunFailure reported = ReportAnalysis(analysis, options, console);
+        if (reported.outcome != RunOutcome::Shown) return reported;
+    }
     if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
     StretchPoints(points, search.ranges, console);
     labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
+    if (simulated) AnalysisStatus(analysis, labels.dynamics, sizeof labels.dynamics);
     return {RunOutcome::Shown};
 }

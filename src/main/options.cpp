@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/species.h"
+
 // ------------------------------------------------------------------------------------------------------------
 // The usage text of --help
 // ------------------------------------------------------------------------------------------------------------
@@ -32,6 +34,10 @@ static const char HelpText[] =
     "      --png FILE          draw the portrait offscreen into the PNG image FILE and exit\n"
     "      --size N            the image's width and height for --png, 1 to 8192 (default 700)\n"
     "      --watch             run again whenever the input file is saved, as r does\n"
+    "      --maxima-of NAME    find the maxima of this species (name or index 0 to 7; default Ce(IV)) for the\n"
+    "                          analysis the run writes on standard error\n"
+    "      --lyapunov [all]    add the largest Lyapunov exponent to the analysis, or all eight\n"
+    "      --analysis FILE     write the analysis, all maxima included, to FILE as JSON (parameter files only)\n"
     "  --                      end of the options\n"
     "\n"
     "Keys in the window:\n"
@@ -72,6 +78,9 @@ enum OptionCode {
     OptionPng,
     OptionSize,
     OptionWatch,
+    OptionMaximaOf,
+    OptionLyapunov,
+    OptionAnalysis,
 };
 
 static const option LongOptions[] = {
@@ -85,6 +94,9 @@ static const option LongOptions[] = {
     {"png", required_argument, nullptr, OptionPng},
     {"size", required_argument, nullptr, OptionSize},
     {"watch", no_argument, nullptr, OptionWatch},
+    {"maxima-of", required_argument, nullptr, OptionMaximaOf},
+    {"lyapunov", optional_argument, nullptr, OptionLyapunov},
+    {"analysis", required_argument, nullptr, OptionAnalysis},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -144,7 +156,7 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
 ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     ProgramOptions options;
     const char *pointsOption = nullptr;
-    bool columnsGiven = false, sizeGiven = false;
+    bool columnsGiven = false, sizeGiven = false, maximaGiven = false;
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -172,6 +184,25 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
             sizeGiven = true;
             break;
         case OptionWatch: options.watch = true; break;
+        case OptionMaximaOf:
+            options.analysis.species = SpeciesIndexOf(optarg);
+            maximaGiven = true;
+            if (options.analysis.species < 0)
+                return Refuse(console,
+                              "--maxima-of wants a species: Br-, HBrO2, HOBr, BrO2, Ce(IV), Br2, MA, Br or 0 to 7: "
+                              "'%s'",
+                              optarg);
+            break;
+        case OptionLyapunov: {
+            // "--lyapunov all" as well as "--lyapunov=all": a following "all" is the option's value.
+            const char *value = optarg;
+            if (value == nullptr && optind < argc && std::strcmp(argv[optind], "all") == 0) value = argv[optind++];
+            if (value != nullptr && std::strcmp(value, "all") != 0)
+                return Refuse(console, "--lyapunov takes nothing or 'all': '%s'", value);
+            options.analysis.lyapunov = value != nullptr ? LyapunovRequest::All : LyapunovRequest::Largest;
+            break;
+        }
+        case OptionAnalysis: options.analysisFile = optarg; break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
             // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
@@ -205,5 +236,11 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     if (options.saveFile != nullptr && options.mode != InputMode::Parameters)
         return Refuse(console, "%s", "--save writes a simulated trajectory: it needs a parameter file, not points");
     if (sizeGiven && options.pngFile == nullptr) return Refuse(console, "%s", "--size sets the size of --png FILE");
+    const bool analysisAsked = options.analysis.lyapunov != LyapunovRequest::None || options.analysisFile != nullptr ||
+                               maximaGiven;
+    if (analysisAsked && options.mode != InputMode::Parameters)
+        return Refuse(console, "%s",
+                      "--lyapunov, --maxima-of and --analysis analyse a simulated trajectory: they need a parameter "
+                      "file, not points");
     return {OptionsOutcome::Run, options};
 }

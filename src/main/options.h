@@ -4,6 +4,7 @@
 // ignored).
 #include "app/console.h"
 #include "app/point_file.h"
+#include "app/run_analysis.h"
 
 enum class InputMode { Parameters, Points };
 
@@ -17,6 +18,8 @@ struct ProgramOptions {
     const char *pngFile = nullptr;  // --png: the portrait drawn offscreen into this file, no window
     int pngSize = 700;              // --size: its width and height in pixels
     bool watch = false;             // --watch: a new run whenever the input file is saved
+    AnalysisRequest analysis = {};  // --maxima-of, --lyapunov: what the analysis of a simulated run finds
+    const char *analysisFile = nullptr; // --analysis: the analysis as JSON
 };
 
 enum class OptionsOutcome {

@@ -185,11 +185,11 @@ const char *DrawModeName(int drawMode) {
     }
 }
 
-void PutStatus(TextPixels &pixels, const ViewState &view, int pointCount) {
+void PutStatus(TextPixels &pixels, const ViewState &view, int pointCount, const char *dynamics) {
     char status[160];
-    std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points",
+    std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points%s%s",
                   view.perspective == 1 ? "perspective" : "orthographic", DrawModeName(view.drawMode),
-                  view.pointSize, pointCount);
+                  view.pointSize, pointCount, dynamics[0] != '\0' ? ", " : "", dynamics);
     PutLabel(pixels, Margin, view.windowHeight - StatusHeight + 7, status, StatusWidth);
 }
 
@@ -222,7 +222,7 @@ void DrawLegend(const ViewState &view, const LegendLabels &labels, int pointCoun
     pixels.count = 0;
     PutAxisLabels(pixels, view, labels);
     PutColourLabels(pixels, view, labels);
-    PutStatus(pixels, view, pointCount);
+    PutStatus(pixels, view, pointCount, labels.dynamics);
     DrawPixels(pixels);
 
     glMatrixMode(GL_PROJECTION);

@@ -10,6 +10,7 @@ struct LegendLabels {
     char axis[3][32]; // the three coordinates of the portrait, in their order
     char colour[32];  // the variable that gives the colour
     double colourMin, colourMax;
+    char dynamics[48] = ""; // what the run's analysis found, for the status line ("period 97.06 s"), or ""
 };
 
 // What the legend names for a run: the species of the sampled coordinates (the state's y[0], y[4], y[5] and y[7]),
@@ -27,7 +28,8 @@ enum { LegendAreaCount = 3 };
 void LegendAreas(int width, int height, PixelBox areas[LegendAreaCount]);
 
 // Draws the legend over the current frame, in the pixels of the viewport view was last reshaped to, and leaves
-// OpenGL's state as it found it. pointCount is the number of points the status line names.
+// OpenGL's state as it found it. pointCount is the number of points the status line names; labels.dynamics
+// ends the status line.
 void DrawLegend(const ViewState &view, const LegendLabels &labels, int pointCount);
 
 // Draws text in the current colour with the legend's font, its baseline starting at window pixel (x, y): the
