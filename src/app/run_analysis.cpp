@@ -72,8 +72,8 @@ static std::string ClassText(const RunAnalysis &analysis, const AttractorSummary
         std::snprintf(text, sizeof text, "%s: steady state at %.4e mol/L", name, maxima.Value);
         break;
     case AttractorClass::TooShort:
-        std::snprintf(text, sizeof text, "%s: %zu maxima in the run, too few for a period: the run is too short",
-                      name, maxima.Maxima.size());
+        std::snprintf(text, sizeof text, "%s: fewer than two maxima in the run (%zu): too short for a period", name,
+                      maxima.Maxima.size());
         break;
     case AttractorClass::Irregular:
         std::snprintf(text, sizeof text, "%s: irregular, %zu maxima %.4g to %.4g s apart", name, maxima.Maxima.size(),
