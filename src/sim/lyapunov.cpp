@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/kernel_lanes.h"
 #include "sim/lu_solve.h"
 #include "sim/solver_stats.h"
 
@@ -14,11 +15,6 @@
 static const double Gamma = 1.7071067811865475; // 1 + 1/sqrt(2)
 static const double Weight1 = 1.5;
 static const double Weight2 = 0.5;
-
-// The central differences' increment of y[j]: a thousandth of it (the differences are exact for any increment
-// but for rounding, which a larger one makes smaller), or this where y[j] is 0.
-static const double RelativeIncrement = 1e-3;
-static const double SmallestIncrement = 1e-12;
 
 // A column of the frame that the steps' maps shrink by more than a factor e^-StiffShrink in a mean step takes its
 // exponent from its rates. The map of a step of size h follows a direction of exponent L to a relative error of
@@ -236,15 +232,10 @@ LyapunovEstimate EstimateLyapunov(const TangentState &tangent) {
 
 void TangentJacobian(const RateConstants &constants, const double y[NumSpecies],
                      double jacobian[NumSpecies][NumSpecies]) {
-    double shifted[NumSpecies], up[NumSpecies], down[NumSpecies];
-    for (int j = 0; j < NumSpecies; j++) {
-        std::copy(y, y + NumSpecies, shifted);
-        const double increment = y[j] != 0 ? RelativeIncrement * std::fabs(y[j]) : SmallestIncrement;
-        shifted[j] = y[j] + increment;
-        EvalRates(constants, shifted, up);
-        shifted[j] = y[j] - increment;
-        EvalRates(constants, shifted, down);
-        const double width = (y[j] + increment) - (y[j] - increment); // the increments as they are stored
-        for (int i = 0; i < NumSpecies; i++) jacobian[i][j] = (up[i] - down[i]) / width;
-    }
+    double rates[NumSpecies];
+    EvalRates(constants, y, rates);
+    if (KernelLanesOfThisCpu() == KernelLanes::Four)
+        DifferenceJacobianFourLanes(constants, y, rates, jacobian);
+    else
+        DifferenceJacobianTwoLanes(constants, y, rates, jacobian);
 }

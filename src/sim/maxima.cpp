@@ -56,28 +56,18 @@ void StartMaxima(MaximaSearch &search, int species, double time, const double y[
     search.Minima.clear();
 }
 
-void FollowStep(MaximaSearch &search, double time, const double y[NumSpecies], const double rates[NumSpecies]) {
-    const double value = y[search.Species], rate = rates[search.Species];
-    const bool maximum = search.Rate > 0 && rate <= 0;
-    const bool minimum = search.Rate < 0 && rate >= 0;
-    if (maximum || minimum) {
-        const double h = time - search.Time;
-        const StepCubic cubic = CubicOfStep(h, search.Value, search.Rate, value, rate);
-        const double u = SlopeRoot(cubic);
-        const Extremum found = {search.Time + u * h, ValueAt(cubic, u)};
-        if (maximum) {
-            search.Maxima.push_back(found);
-            search.High = std::max(search.High, found.Value);
-        } else {
-            search.Minima.push_back(found);
-            search.Low = std::min(search.Low, found.Value);
-        }
+void AddExtremum(MaximaSearch &search, double time, double value, double rate) {
+    const double h = time - search.Time;
+    const StepCubic cubic = CubicOfStep(h, search.Value, search.Rate, value, rate);
+    const double u = SlopeRoot(cubic);
+    const Extremum found = {search.Time + u * h, ValueAt(cubic, u)};
+    if (search.Rate > 0) {
+        search.Maxima.push_back(found);
+        search.High = std::max(search.High, found.Value);
+    } else {
+        search.Minima.push_back(found);
+        search.Low = std::min(search.Low, found.Value);
     }
-    search.High = std::max(search.High, value);
-    search.Low = std::min(search.Low, value);
-    search.Time = time;
-    search.Value = value;
-    search.Rate = rate;
 }
 
 // ============================================================================================================

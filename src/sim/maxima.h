@@ -26,9 +26,22 @@ struct MaximaSearch {
 // kept for the new one.
 void StartMaxima(MaximaSearch &search, int species, double time, const double y[NumSpecies],
                  const double rates[NumSpecies]);
-// Takes the step from the search's last time to time, ending at y with its rates: where the species' rate changes
-// sign across it, the extremum is placed by the cubic through the values and rates at both ends.
-void FollowStep(MaximaSearch &search, double time, const double y[NumSpecies], const double rates[NumSpecies]);
+// Adds the maximum or minimum within the step from the search's last time to time, where the species ends at value
+// with rate and its rate has changed sign: it is placed by the cubic through the values and rates at both ends.
+void AddExtremum(MaximaSearch &search, double time, double value, double rate);
+
+// Takes the step from the search's last time to time, ending at y with its rates. Inline, as it runs after every
+// step; what it does a few times a cycle is AddExtremum's.
+inline void FollowStep(MaximaSearch &search, double time, const double y[NumSpecies],
+                       const double rates[NumSpecies]) {
+    const double value = y[search.Species], rate = rates[search.Species];
+    if ((search.Rate > 0 && rate <= 0) || (search.Rate < 0 && rate >= 0)) AddExtremum(search, time, value, rate);
+    if (value > search.High) search.High = value;
+    if (value < search.Low) search.Low = value;
+    search.Time = time;
+    search.Value = value;
+    search.Rate = rate;
+}
 
 enum class AttractorClass {
     SteadyState, // the species settles: no maximum, or a last swing within the tolerance
