@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "app/log_scale.h"
 #include "app/point_file.h"
+#include "app/run_analysis.h"
 #include "sim/method.h"
 
 enum class InputMode { Parameters, Points };
@@ -23,6 +24,8 @@ struct ProgramOptions {
     bool flat = false;              // --flat: the points unlit, in the colour bar's colours
     bool watch = false;             // --watch: a new run whenever the input file is saved
     IntegrationMethod method = IntegrationMethod::BuiltIn; // --method: the integrator of every simulated run
+    AnalysisRequest analysis = {};  // --maxima-of, --lyapunov: what the analysis of a simulated run finds
+    const char *analysisFile = nullptr; // --analysis: the analysis as JSON
 };
 
 enum class OptionsOutcome {

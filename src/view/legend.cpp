@@ -242,8 +242,10 @@ void PlaceColourLabels(const Layout &l, const ViewState &view, const LegendLabel
           view.windowWidth);
 }
 
-void PlaceStatus(const Layout &l, const ViewState &view, const LegendScales &scales) {
-    const StatusLine status = ViewStatus(view, scales);
+// The view's parts, then the run's dynamics when its analysis found them.
+void PlaceStatus(const Layout &l, const ViewState &view, const LegendLabels &labels, const LegendScales &scales) {
+    StatusLine status = ViewStatus(view, scales);
+    if (labels.dynamics[0] != '\0') AddStatusPart(status, "%s", labels.dynamics);
     Place(l, l.m.Of(Margin), view.windowHeight - l.m.Of(StatusHeight) + l.m.Of(7), status.text, l.m.Of(StatusWidth));
 }
 
@@ -397,7 +399,7 @@ void AddLegend(DrawingList &list, TextFont &font, const ViewState &view, const L
     BeginItem(list, ListShape::Text, 0, TextColour);
     PlaceAxisLabels(l, view, labels);
     PlaceColourLabels(l, view, labels, scales);
-    PlaceStatus(l, view, scales);
+    PlaceStatus(l, view, labels, scales);
 }
 
 void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, const LegendScales &scales) {

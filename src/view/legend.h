@@ -15,6 +15,7 @@
 struct LegendLabels {
     char axis[3][32]; // the three coordinates of the portrait, in their order
     char colour[32];  // the variable that gives the colour
+    char dynamics[48] = ""; // what the run's analysis found, for the status line ("period 97.06 s"), or ""
 };
 
 // What the legend names for a run: the species of the portrait's axes (sim/species.h), or, for a point file, x,
