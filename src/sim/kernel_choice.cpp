@@ -15,9 +15,11 @@ KernelLanes KernelLanesOfThisCpu() {
 }
 
 bool KernelLanesRunHere(KernelLanes lanes) {
-    if (lanes == KernelLanes::Two || lanes == KernelLanes::Four)
-        return VectorKernels && (lanes == KernelLanes::Two || KernelLanesOfThisCpu() == KernelLanes::Four);
-    return true;
+    switch (lanes) {
+    case KernelLanes::Two: return VectorKernels;
+    case KernelLanes::Four: return KernelLanesOfThisCpu() == KernelLanes::Four;
+    default: return true;
+    }
 }
 
 // Eight evaluations of one lane, four of two or two of four.
