@@ -1,0 +1,54 @@
+#include "app/worker_pool.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+enum { MaxWorkers = 1024 };
+
+struct Pieces {
+    std::atomic<int> next{0};
+    int count;
+    std::stop_token stop;
+    void (*work)(void *context, int k, std::stop_token stop);
+    void *context;
+};
+
+void TakePieces(Pieces &pieces) {
+    for (;;) {
+        if (pieces.stop.stop_requested()) return;
+        const int k = pieces.next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= pieces.count) return;
+        pieces.work(pieces.context, k, pieces.stop);
+    }
+}
+
+} // namespace
+
+void RunOnWorkers(int count, int jobs, std::stop_token stop, void (*work)(void *context, int k, std::stop_token stop),
+                  void *context) {
+    Pieces pieces;
+    pieces.count = count;
+    pieces.stop = stop;
+    pieces.work = work;
+    pieces.context = context;
+    if (jobs > count) jobs = count;
+    if (jobs > MaxWorkers) jobs = MaxWorkers;
+    // The helpers are joined as they go out of scope, after the calling thread has run out of pieces too.
+    std::jthread helpers[MaxWorkers];
+    for (int i = 1; i < jobs; i++) {
+        try {
+            helpers[i] = std::jthread(TakePieces, std::ref(pieces));
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: those running share the rest
+        }
+    }
+    TakePieces(pieces);
+}
+
+int ProcessorThreads() {
+    const unsigned threads = std::thread::hardware_concurrency();
+    return threads == 0 ? 1 : static_cast<int>(threads);
+}
