@@ -4,10 +4,10 @@
 #include <system_error>
 #include <thread>
 
-namespace {
-
 enum { MaxWorkers = 1024 };
 
+// Outside an anonymous namespace: the thread's state type then has a vague-linkage vtable, not data of this
+// library's own.
 struct Pieces {
     std::atomic<int> next{0};
     int count;
@@ -16,7 +16,7 @@ struct Pieces {
     void *context;
 };
 
-void TakePieces(Pieces &pieces) {
+static void TakePieces(Pieces &pieces) {
     for (;;) {
         if (pieces.stop.stop_requested()) return;
         const int k = pieces.next.fetch_add(1, std::memory_order_relaxed);
@@ -24,8 +24,6 @@ void TakePieces(Pieces &pieces) {
         pieces.work(pieces.context, k, pieces.stop);
     }
 }
-
-} // namespace
 
 void RunOnWorkers(int count, int jobs, std::stop_token stop, void (*work)(void *context, int k, std::stop_token stop),
                   void *context) {
