@@ -8,7 +8,7 @@ enum { MaxWorkers = 1024 };
 
 // Outside an anonymous namespace: the thread's state type then has a vague-linkage vtable, not data of this
 // library's own.
-struct Pieces {
+struct WorkerPieces {
     std::atomic<int> next{0};
     int count;
     std::stop_token stop;
@@ -16,7 +16,7 @@ struct Pieces {
     void *context;
 };
 
-static void TakePieces(Pieces &pieces) {
+static void TakePieces(WorkerPieces &pieces) {
     for (;;) {
         if (pieces.stop.stop_requested()) return;
         const int k = pieces.next.fetch_add(1, std::memory_order_relaxed);
@@ -27,7 +27,7 @@ static void TakePieces(Pieces &pieces) {
 
 void RunOnWorkers(int count, int jobs, std::stop_token stop, void (*work)(void *context, int k, std::stop_token stop),
                   void *context) {
-    Pieces pieces;
+    WorkerPieces pieces;
     pieces.count = count;
     pieces.stop = stop;
     pieces.work = work;
