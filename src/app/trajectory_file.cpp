@@ -4,10 +4,35 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <string>
 #include <system_error>
 
-// The names of the eight species in the order of the state vector, after the time.
-static const char Header[] = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
+#include "sim/species.h"
+
+// The header line: "# t", then the name of each species in the order of the state vector, each after a blank.
+namespace {
+constexpr int HeaderSize() {
+    int size = sizeof "# t\n";
+    for (const char *name : SpeciesNames) size += 1 + static_cast<int>(std::char_traits<char>::length(name));
+    return size;
+}
+struct HeaderLine {
+    char text[HeaderSize()]; // with its closing NUL
+};
+constexpr HeaderLine MakeHeader() {
+    HeaderLine line = {};
+    int at = 0;
+    for (const char *part = "# t"; *part != '\0';) line.text[at++] = *part++;
+    for (const char *name : SpeciesNames) {
+        line.text[at++] = ' ';
+        while (*name != '\0') line.text[at++] = *name++;
+    }
+    line.text[at] = '\n';
+    return line;
+}
+constexpr HeaderLine HeaderText = MakeHeader();
+} // namespace
+static constexpr const auto &Header = HeaderText.text;
 
 // ---------------------------------------------------------------------------------------------------------------
 // The writer thread

@@ -1,5 +1,7 @@
 #include "main/input_phase.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,10 @@
 #include "app/ranges.h"
 #include "app/trajectory_file.h"
 
-static const char *const DefaultParameterFile = "kinovex.dat";
+// Without a file argument the first of these names that is there is read; the message of a missing default file
+// names them all.
+static const char *const DefaultParameterFiles[] = {"kinovex.dat", "Kinovex.DAT", "Kinovex.dat"};
+static const char DefaultFilesNamed[] = "kinovex.dat (nor Kinovex.DAT, Kinovex.dat)";
 
 // ------------------------------------------------------------------------------------------------------------
 // The input phase of each mode: the points, or the outcome that ended the run
@@ -26,12 +31,12 @@ static void WarnWithoutDisplay(const ProgramOptions &options, const Console &con
 
 // The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
 // may stop it.
-static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
-                         const Console &console, SamplingWatch *watch) {
+static RunResult Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
+                        const Console &console, SamplingWatch *watch) {
     Solver solver;
     StartSimulation(solver, parameters);
     switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
-    case SamplingOutcome::Done: return {RunOutcome::Shown};
+    case SamplingOutcome::Done: return {RunOutcome::Done};
     case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
     case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
     case SamplingOutcome::Stopped: return {RunOutcome::Stopped};
@@ -40,16 +45,17 @@ static RunFailure Sample(const RunParameters &parameters, PointSet &points, Traj
 }
 
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
-// --save, when given, receives the trajectory, and only when the run completes.
-static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                 const Console &console, SamplingWatch *watch) {
+// --save, when given, receives the trajectory, and only when the run completes. The file's slips go into slips.
+static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
+                                ParameterSlips &slips, const Console &console, SamplingWatch *watch) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
-        if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing};
+        if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing, DefaultFilesNamed};
         return {RunOutcome::ParameterFileNotOpened, name, error};
     }
     const ParameterFile read = ReadParameterFile(file, name, console);
+    slips = read.slips;
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
     if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
     TrajectoryFile trajectory;
@@ -60,9 +66,11 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
+    RunParameters parameters = read.parameters;
+    parameters.Method = options.method;
+    const RunResult sampled = Sample(parameters, points, saving, console, watch);
     if (saving == nullptr) return sampled;
-    if (sampled.outcome != RunOutcome::Shown) {
+    if (sampled.outcome != RunOutcome::Done) {
         DiscardTrajectory(trajectory);
         return sampled;
     }
@@ -73,13 +81,13 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
 
 // Point-file mode: the file of --points, or the first of two or more arguments (the rest are ignored).
 // The names of a header line, when --columns found one, go into names.
-static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
-                               const Console &console) {
+static RunResult ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
+                              const Console &console) {
     const char *path = options.input;
     const PointFileRead read = ReadPointFile(path, points, console, options.columns);
     names = read.names;
     switch (read.outcome) {
-    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Shown};
+    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Done};
     case PointFileOutcome::NotOpened: return {RunOutcome::PointFileNotOpened, path, read.openError};
     case PointFileOutcome::NoMemory: return {RunOutcome::NoMemory};
     }
@@ -90,23 +98,31 @@ static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, 
 // Both modes
 // ------------------------------------------------------------------------------------------------------------
 
+// A default name that is there in any way, even one that cannot be opened (a link to nowhere, a file without read
+// permission), is taken: its open reports why.
 const char *InputFile(const ProgramOptions &options) {
-    return options.input != nullptr ? options.input : DefaultParameterFile;
+    if (options.input != nullptr) return options.input;
+    for (const char *name : DefaultParameterFiles)
+        if (access(name, F_OK) == 0 || errno != ENOENT) return name;
+    return DefaultParameterFiles[0];
 }
 
-RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
-                         const Console &console, SamplingWatch *watch) {
+RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
+                        SamplingWatch *watch) {
+    PointSet &points = shown.Points;
     PointColumnNames names = {};
-    const RunFailure input =
+    ParameterSlips slips = {};
+    const RunResult input =
         options.mode == InputMode::Points
             ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
-                             watch);
-    if (input.outcome != RunOutcome::Shown) return input;
+            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, slips,
+                             console, watch);
+    if (input.outcome != RunOutcome::Done) return input;
 
     const RangeSearch search = FindRanges(points, console);
-    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
+    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange, nullptr, 0, slips.first};
     StretchPoints(points, search.ranges, console);
-    labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
-    return {RunOutcome::Shown};
+    shown.Ranges = search.ranges;
+    shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
+    return {RunOutcome::Done};
 }
