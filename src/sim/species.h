@@ -1,6 +1,6 @@
 #pragma once
 // The model's species by name, and which of them the phase portrait shows: the one place that says so, read by
-// the sampling run, the range search, the legend and the trajectory file's header.
+// the sampling run, the range search, the legend, the trajectory file's header and the analysis.
 #include "sim/model.h"
 
 // The name of each species, in the order of y: bromide, bromous acid, hypobromous acid, the bromine dioxide
@@ -18,3 +18,7 @@ constexpr PortraitAxis AxisOf(int species) { return {species, SpeciesNames[speci
 // The portrait's four coordinates in the order of a point record: x, y and z of the space, then the colour.
 enum { PortraitAxisCount = 4 };
 inline constexpr PortraitAxis PortraitAxes[PortraitAxisCount] = {AxisOf(0), AxisOf(4), AxisOf(5), AxisOf(7)};
+
+// The index 0..7 of the species text names: its name, in any case and with or without a radical's '*' after it,
+// or its index as one digit; -1 for anything else.
+int SpeciesIndexOf(const char *text);

@@ -13,6 +13,7 @@ struct LegendLabels {
     char axis[3][32]; // the three coordinates of the portrait, in their order
     char colour[32];  // the variable that gives the colour
     double colourMin, colourMax;
+    char dynamics[48] = ""; // what the run's analysis found, for the status line ("period 97.06 s"), or ""
 };
 
 // What the legend names for a run: the species of the portrait's axes (sim/species.h), or, for a point file, x, y, z and the place of the point in the file; a point file's header names its chosen
@@ -52,5 +53,5 @@ LegendText LayOutLegendText(TextFont &font, const ViewState &view, const LegendL
 
 // Draws the legend over the current frame, in the pixels of the viewport view was last reshaped to, and leaves
 // OpenGL's state as it found it; its text only when font is open. pointCount is the number of points the status
-// line names.
+// line names; labels.dynamics ends it.
 void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, int pointCount);

@@ -63,12 +63,12 @@ TEST(Sweep, WritesOneTrajectoryPerValueWithParallel) {
     EXPECT_FALSE(other == expected);
     EXPECT_NE(ReadWholeFile(dir.path + "/out/k16-0.03.log").find("k[16] = 3.000000E-002\n"), std::string::npos);
 
-    // The table: a line for each value, the ranges those of the run's console (for 0.04, the direct run's); the
-    // program has no --analysis, so no class and no period.
+    // The table: a line for each value, the class and period of the run's analysis (0.04 is the default model's
+    // limit cycle of 97.06 s, 0.03 is irregular), the ranges those of the run's console (for 0.04, the direct run's).
     const std::string summary = ReadWholeFile(dir.path + "/out/summary.csv");
     EXPECT_EQ(summary, "k16,class,period_s,min_Br-,max_Br-,min_Ce(IV),max_Ce(IV),min_Br2,max_Br2,min_Br,max_Br\n"
-                       "0.03,,," + RangesOf(ReadWholeFile(dir.path + "/out/k16-0.03.log")) + "\n" +
-                           "0.04,,," + RangesOf(direct.out) + "\n");
+                       "0.03,irregular,," + RangesOf(ReadWholeFile(dir.path + "/out/k16-0.03.log")) + "\n" +
+                           "0.04,periodic,97.06291505899927," + RangesOf(direct.out) + "\n");
     EXPECT_EQ(std::count(summary.begin(), summary.end(), ','), 3 * 10);
     // Each run's picture, 400 pixels square, and the sheet of the two side by side with a label under each.
     EXPECT_EQ(PngSize(ReadWholeFile(dir.path + "/out/k16-0.03.png")), std::make_pair(400u, 400u));
