@@ -44,11 +44,8 @@ static RunResult Sample(const RunParameters &parameters, PointSet &points, Traje
     return {RunOutcome::IntegrationFailed};
 }
 
-// Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
-// --save, when given, receives the trajectory, and only when the run completes. The file's slips go into slips.
-static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                ParameterSlips &slips, const Console &console, SamplingWatch *watch,
-                                RunAnalysis &analysis) {
+RunResult ReadRunParameters(const char *name, bool isDefault, const ProgramOptions &options,
+                            RunParameters &parameters, ParameterSlips &slips, const Console &console) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -59,6 +56,19 @@ static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramO
     slips = read.slips;
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
     if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
+    parameters = read.parameters;
+    parameters.Method = options.method;
+    return {RunOutcome::Done};
+}
+
+// Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
+// --save, when given, receives the trajectory, and only when the run completes. The file's slips go into slips.
+static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
+                                ParameterSlips &slips, const Console &console, SamplingWatch *watch,
+                                RunAnalysis &analysis) {
+    RunParameters parameters;
+    const RunResult read = ReadRunParameters(name, isDefault, options, parameters, slips, console);
+    if (read.outcome != RunOutcome::Done) return read;
     TrajectoryFile trajectory;
     TrajectoryFile *saving = nullptr;
     if (options.saveFile != nullptr) {
@@ -67,8 +77,6 @@ static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramO
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    RunParameters parameters = read.parameters;
-    parameters.Method = options.method;
     const RunResult sampled = Sample(parameters, points, saving, console, watch, analysis);
     if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Done) {
@@ -117,6 +125,23 @@ static RunResult ReportAnalysis(const RunAnalysis &analysis, const ProgramOption
     return {RunOutcome::Done};
 }
 
+// The points' ranges, the analysis of a simulated run (given analysis) reported, the points stretched into the
+// viewing cube and what the legend names.
+static RunResult Portray(const RunAnalysis *analysis, const PointColumnNames &names, const ProgramOptions &options,
+                         Portrait &shown, const ParameterSlips &slips, const Console &console) {
+    const RangeSearch search = FindRanges(shown.Points, console);
+    if (analysis != nullptr) {
+        const RunResult reported = ReportAnalysis(*analysis, options, console);
+        if (reported.outcome != RunOutcome::Done) return reported;
+    }
+    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange, nullptr, 0, slips.first};
+    StretchPoints(shown.Points, search.ranges, console);
+    shown.Ranges = search.ranges;
+    shown.Labels = LegendLabelsOf(analysis == nullptr, names, search.ranges);
+    if (analysis != nullptr) AnalysisStatus(*analysis, shown.Labels.dynamics, sizeof shown.Labels.dynamics);
+    return {RunOutcome::Done};
+}
+
 RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
                         SamplingWatch *watch) {
     PointSet &points = shown.Points;
@@ -130,16 +155,14 @@ RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &
                                    console, watch, analysis)
                   : ImportPoints(options, points, names, console);
     if (input.outcome != RunOutcome::Done) return input;
+    return Portray(simulated ? &analysis : nullptr, names, options, shown, slips, console);
+}
 
-    const RangeSearch search = FindRanges(points, console);
-    if (simulated) {
-        const RunResult reported = ReportAnalysis(analysis, options, console);
-        if (reported.outcome != RunOutcome::Done) return reported;
-    }
-    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange, nullptr, 0, slips.first};
-    StretchPoints(points, search.ranges, console);
-    shown.Ranges = search.ranges;
-    shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
-    if (simulated) AnalysisStatus(analysis, shown.Labels.dynamics, sizeof shown.Labels.dynamics);
-    return {RunOutcome::Done};
+RunResult ComputePortraitOf(const RunParameters &parameters, const ProgramOptions &options, Portrait &shown,
+                            const Console &console, SamplingWatch *watch) {
+    RunAnalysis analysis = {};
+    analysis.request = options.analysis;
+    const RunResult sampled = Sample(parameters, shown.Points, nullptr, console, watch, analysis);
+    if (sampled.outcome != RunOutcome::Done) return sampled;
+    return Portray(&analysis, {}, options, shown, {}, console);
 }

@@ -43,6 +43,15 @@ static const char HelpBeforeKeys[] =
     "                          analysis the run writes on standard error\n"
     "      --lyapunov [all]    add the largest Lyapunov exponent to the analysis, or all eight\n"
     "      --analysis FILE     write the analysis, all maxima included, to FILE as JSON (parameter files only)\n"
+    "      --scan kN=LOW:HIGH:COUNT[:log]\n"
+    "                          an orbit diagram: COUNT runs of the file with the rate constant kN (or the\n"
+    "                          concentration cN) from LOW to HIGH, evenly or with :log evenly in its\n"
+    "                          logarithm, each the maxima of --maxima-of after the transient; --save FILE\n"
+    "                          writes them as CSV\n"
+    "      --shard I/N         run every N-th value of the scan from the I-th (1 <= I <= N)\n"
+    "      --jobs N            the scan's threads, 1 to 1024 (default: every processor thread)\n"
+    "      --orbit FILE        show the orbit diagram of a scan's CSV FILE (or several merged by sort)\n"
+    "      --log               the diagram's maxima on a log axis\n"
     "  --                      end of the options\n"
     "\n"
     "Keys in the window:\n";
@@ -77,6 +86,11 @@ enum OptionCode {
     OptionMaximaOf,
     OptionLyapunov,
     OptionAnalysis,
+    OptionScan,
+    OptionShard,
+    OptionJobs,
+    OptionOrbit,
+    OptionLog,
 };
 
 static const option LongOptions[] = {
@@ -94,10 +108,15 @@ static const option LongOptions[] = {
     {"maxima-of", required_argument, nullptr, OptionMaximaOf},
     {"lyapunov", optional_argument, nullptr, OptionLyapunov},
     {"analysis", required_argument, nullptr, OptionAnalysis},
+    {"scan", required_argument, nullptr, OptionScan},
+    {"shard", required_argument, nullptr, OptionShard},
+    {"jobs", required_argument, nullptr, OptionJobs},
+    {"orbit", required_argument, nullptr, OptionOrbit},
+    {"log", no_argument, nullptr, OptionLog},
     {nullptr, 0, nullptr, 0},
 };
 
-enum { MaxImageSize = 8192 };
+enum { MaxImageSize = 8192, MaxJobs = 1024 };
 
 // A whole decimal number from low to high, nothing after it.
 static bool ParseCount(const char *text, int low, int high, int *value) {
@@ -146,6 +165,20 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
     return {OptionsOutcome::Refused, {}};
 }
 
+// Why the text of --scan is no plan.
+static ParsedOptions RefuseScan(const Console &console, ScanPlanOutcome outcome, const char *text) {
+    switch (outcome) {
+    case ScanPlanOutcome::UnknownName:
+        return Refuse(console, "--scan changes a rate constant k0 to k17 or a concentration c0 to c7: '%s'", text);
+    case ScanPlanOutcome::BadCount: return Refuse(console, "--scan takes 2 to 100000 values: '%s'", text);
+    case ScanPlanOutcome::BadLogBound:
+        return Refuse(console, "--scan with :log wants both bounds above zero: '%s'", text);
+    case ScanPlanOutcome::NotARange:
+    case ScanPlanOutcome::Planned: break;
+    }
+    return Refuse(console, "--scan wants kN=LOW:HIGH:COUNT or kN=LOW:HIGH:COUNT:log: '%s'", text);
+}
+
 // A name that is no method's is refused with the list of the names.
 static ParsedOptions RefuseMethod(const Console &console, const char *name) {
     char format[160] = "--method wants one of";
@@ -161,10 +194,40 @@ static ParsedOptions RefuseMethod(const Console &console, const char *name) {
 // Parsing
 // ------------------------------------------------------------------------------------------------------------
 
+// The options of a scan and of a scan's table, which the other options' checks have passed: what goes with them.
+static ParsedOptions CheckScanOptions(const Console &console, ProgramOptions &options, const char *shard,
+                                      int positional, bool simulationChosen) {
+    if (shard != nullptr && !options.scan) return Refuse(console, "%s", "--shard takes a share of --scan's values");
+    if (shard != nullptr && !ReadScanShard(shard, options.plan))
+        return Refuse(console, "--shard wants I/N, whole numbers with 1 <= I <= N: '%s'", shard);
+    if (options.jobs != 0 && !options.scan) return Refuse(console, "%s", "--jobs sets the threads of --scan");
+    if (options.logMaxima && !options.scan && options.orbitFile == nullptr)
+        return Refuse(console, "%s", "--log sets the orbit diagram's axis: it needs --scan or --orbit");
+    if (options.scan) {
+        if (options.orbitFile != nullptr) return Refuse(console, "%s", "--scan and --orbit both name the diagram's data");
+        if (options.mode != InputMode::Parameters)
+            return Refuse(console, "%s", "--scan runs a parameter file: it cannot take a point file");
+        if (options.watch || options.analysisFile != nullptr || options.analysis.lyapunov != LyapunovRequest::None)
+            return Refuse(console, "%s", "--watch, --lyapunov and --analysis are for a single run, not --scan");
+    }
+    if (options.orbitFile != nullptr) {
+        if (positional > 0 || options.mode != InputMode::Parameters)
+            return Refuse(console, "--orbit shows the table it names and takes no other input: '%s'",
+                          options.orbitFile);
+        if (simulationChosen || options.saveFile != nullptr || options.watch || options.analysisFile != nullptr ||
+            options.analysis.lyapunov != LyapunovRequest::None)
+            return Refuse(console, "%s",
+                          "--orbit shows a saved table: --save, --watch, --method and the analysis's options need a "
+                          "simulation");
+    }
+    return {OptionsOutcome::Run, options};
+}
+
 ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     ProgramOptions options;
     const char *pointsOption = nullptr;
     bool columnsGiven = false, sizeGiven = false, methodGiven = false, maximaGiven = false;
+    const char *shard = nullptr;
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -219,6 +282,20 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
             break;
         }
         case OptionAnalysis: options.analysisFile = optarg; break;
+        case OptionScan: {
+            const ScanPlanRead read = ReadScanPlan(optarg);
+            if (read.outcome != ScanPlanOutcome::Planned) return RefuseScan(console, read.outcome, optarg);
+            options.plan = read.plan;
+            options.scan = true;
+            break;
+        }
+        case OptionShard: shard = optarg; break;
+        case OptionJobs:
+            if (!ParseCount(optarg, 1, MaxJobs, &options.jobs))
+                return Refuse(console, "--jobs wants a whole number of threads from 1 to 1024: '%s'", optarg);
+            break;
+        case OptionOrbit: options.orbitFile = optarg; break;
+        case OptionLog: options.logMaxima = true; break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
             // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
@@ -260,5 +337,5 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         return Refuse(console, "%s",
                       "--lyapunov, --maxima-of and --analysis analyse a simulated trajectory: they need a parameter "
                       "file, not points");
-    return {OptionsOutcome::Run, options};
+    return CheckScanOptions(console, options, shard, argc - optind, methodGiven || maximaGiven);
 }

@@ -1,0 +1,108 @@
+#include "main/scan_top.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "app/file_replace.h"
+#include "app/orbit_scan.h"
+#include "app/worker_pool.h"
+#include "main/input_phase.h"
+#include "main/signal_watch.h"
+
+// ------------------------------------------------------------------------------------------------------------
+// The table's file
+// ------------------------------------------------------------------------------------------------------------
+
+// The table may replace a regular file other than the parameter file, or take a new name.
+static bool MayReplace(const char *target, const char *input) {
+    struct stat written, read;
+    if (stat(target, &written) != 0) return errno == ENOENT;
+    if (!S_ISREG(written.st_mode)) return false;
+    return stat(input, &read) != 0 || read.st_dev != written.st_dev || read.st_ino != written.st_ino;
+}
+
+static int SaveTable(const std::string &table, const char *file) {
+    FileReplacement replacement;
+    BeginReplacement(replacement, file);
+    WriteReplacement(replacement, table.data(), table.size());
+    return FinishReplacement(replacement);
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Console text
+// ------------------------------------------------------------------------------------------------------------
+
+// "Scan of k16 from 0.01 to 0.08, 300 values (evenly spaced): 150 of them here (shard 1 of 2), on 15 threads"
+static void WriteScanLine(const OrbitScan &scan, const Console &console) {
+    const ScanPlan &plan = scan.plan;
+    const ScanTableNames names = ScanNamesOf(plan.valueIndex, scan.species);
+    char shard[64] = "";
+    if (plan.shards > 1)
+        std::snprintf(shard, sizeof shard, ": %d of them here (shard %d of %d)", ShardValueCount(plan), plan.shard,
+                      plan.shards);
+    Print(console, "Scan of %s from %g to %g, %d values (%s)%s, on %d threads\n", names.value, plan.low,
+          plan.high, plan.count,
+          plan.spacing == ScanSpacing::Log ? "evenly in their logarithm" : "evenly spaced", shard, scan.jobs);
+    Flush(console);
+}
+
+// "Scan done: 300 values; periodic 120, irregular 150, steady state 30, too short 0, failed 0"
+static void WriteScanSummary(OrbitScan &scan, const Console &console) {
+    int classes[4] = {}, failed = 0, done = 0;
+    for (size_t k = 0; k < scan.columns.size(); k++) {
+        if (!scan.finished[k].load(std::memory_order_acquire)) continue;
+        done++;
+        if (scan.columns[k].failed) failed++;
+        else classes[static_cast<int>(scan.columns[k].attractor)]++;
+    }
+    Print(console, "Scan done: %d values; steady state %d, periodic %d, irregular %d, too short %d, failed %d\n", done,
+          classes[static_cast<int>(AttractorClass::SteadyState)], classes[static_cast<int>(AttractorClass::Periodic)],
+          classes[static_cast<int>(AttractorClass::Irregular)], classes[static_cast<int>(AttractorClass::TooShort)],
+          failed);
+    Flush(console);
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// The scan
+// ------------------------------------------------------------------------------------------------------------
+
+// The end of a scan that has run: its table saved when --save asks, and a stop said.
+static RunResult EndScan(OrbitScan &scan, ScanEnd end, const ProgramOptions &options, const Console &console) {
+    const bool stopped = end == ScanEnd::Stopped;
+    if (!stopped) WriteScanSummary(scan, console);
+    if (options.saveFile != nullptr) {
+        const int error = SaveTable(ScanTableOf(scan, stopped), options.saveFile);
+        if (error != 0) return {RunOutcome::ScanNotSaved, options.saveFile, error};
+    }
+    if (stopped)
+        Warn(console, "kinovex: the scan was stopped: %d of %d values done%s%s\n",
+             scan.finishedCount.load(std::memory_order_acquire), static_cast<int>(scan.columns.size()),
+             options.saveFile != nullptr ? "; their table is in " : "",
+             options.saveFile != nullptr ? ShowName(options.saveFile).text : "");
+    return {RunOutcome::Done};
+}
+
+RunResult RunScanProgram(const ProgramOptions &options, const Console &console) {
+    const char *input = InputFile(options);
+    RunParameters base;
+    ParameterSlips slips;
+    const RunResult read = ReadRunParameters(input, options.input == nullptr, options, base, slips, console);
+    if (read.outcome != RunOutcome::Done) return read;
+    if (options.saveFile != nullptr && !MayReplace(options.saveFile, input))
+        return {RunOutcome::ScanSaveRefused, options.saveFile};
+
+    OrbitScan scan;
+    PrepareScan(scan, options.plan, base, options.analysis.species,
+                options.jobs > 0 ? options.jobs : ProcessorThreads());
+    WriteScanLine(scan, console);
+    SignalWatch signals;
+    StartSignalWatch(signals);
+    const ScanEnd end = RunScan(scan, signals.stop.get_token(), console);
+    const RunResult ended = EndScan(scan, end, options, console);
+    if (ended.outcome != RunOutcome::Done) return ended;
+    if (signals.signal.load(std::memory_order_acquire) != 0) return {RunOutcome::ScanInterrupted};
+    return ended;
+}
