@@ -101,6 +101,7 @@ int RunProgram(int argc, char **argv, const Console &console) {
     SetConsoleTitle(console, ConsoleTitle);
 
     if (options.scan) return Ended(RunScanProgram(options, console), console);
+    if (options.orbitFile != nullptr) return Ended(ShowOrbitTable(options, console), console);
 
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};

@@ -11,6 +11,7 @@
 #include "app/worker_pool.h"
 #include "main/input_phase.h"
 #include "main/signal_watch.h"
+#include "view/orbit_diagram.h"
 
 // ------------------------------------------------------------------------------------------------------------
 // The table's file
@@ -66,6 +67,50 @@ static void WriteScanSummary(OrbitScan &scan, const Console &console) {
 }
 
 // ------------------------------------------------------------------------------------------------------------
+// The diagram
+// ------------------------------------------------------------------------------------------------------------
+
+// The diagram of the scan's values, none of them done yet.
+static OrbitDiagram DiagramOfScan(const OrbitScan &scan, bool logMaxima) {
+    OrbitDiagram diagram;
+    diagram.names = ScanNamesOf(scan.plan.valueIndex, scan.species);
+    diagram.columns.resize(scan.columns.size());
+    for (size_t k = 0; k < scan.columns.size(); k++) {
+        diagram.columns[k].index = ShardValueIndex(scan.plan, static_cast<int>(k));
+        diagram.columns[k].value = ScanValue(scan.plan, diagram.columns[k].index);
+    }
+    diagram.done.assign(scan.columns.size(), 0);
+    diagram.low = scan.plan.low;
+    diagram.high = scan.plan.high;
+    diagram.logValues = scan.plan.spacing == ScanSpacing::Log;
+    diagram.logMaxima = logMaxima;
+    return diagram;
+}
+
+// Takes the columns of the scan done since the last call into the diagram; returns how many.
+static int TakeDoneColumns(OrbitScan &scan, OrbitDiagram &diagram) {
+    int taken = 0;
+    for (size_t k = 0; k < scan.columns.size(); k++) {
+        if (diagram.done[k] || !scan.finished[k].load(std::memory_order_acquire)) continue;
+        diagram.columns[k] = scan.columns[k];
+        diagram.done[k] = 1;
+        taken++;
+    }
+    return taken;
+}
+
+// --png: the diagram drawn offscreen.
+static RunResult DrawDiagramImage(const OrbitDiagram &diagram, const ProgramOptions &options, const Console &console) {
+    LegendFont font;
+    switch (RenderDiagramOffscreen(diagram, font, console, options.pngFile, options.pngSize)) {
+    case OffscreenOutcome::Written: return {RunOutcome::Done};
+    case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
+    case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
+    }
+    return {RunOutcome::OffscreenFailed};
+}
+
+// ------------------------------------------------------------------------------------------------------------
 // The scan
 // ------------------------------------------------------------------------------------------------------------
 
@@ -104,5 +149,34 @@ RunResult RunScanProgram(const ProgramOptions &options, const Console &console) 
     const RunResult ended = EndScan(scan, end, options, console);
     if (ended.outcome != RunOutcome::Done) return ended;
     if (signals.signal.load(std::memory_order_acquire) != 0) return {RunOutcome::ScanInterrupted};
-    return ended;
+    if (options.pngFile == nullptr) return ended;
+    OrbitDiagram diagram = DiagramOfScan(scan, options.logMaxima);
+    static_cast<void>(TakeDoneColumns(scan, diagram));
+    return DrawDiagramImage(diagram, options, console);
+}
+
+RunResult ShowOrbitTable(const ProgramOptions &options, const Console &console) {
+    const ScanTable table = ReadScanTable(options.orbitFile);
+    switch (table.outcome) {
+    case ScanTableOutcome::Read: break;
+    case ScanTableOutcome::NotOpened: return {RunOutcome::OrbitTableNotOpened, options.orbitFile, table.error};
+    case ScanTableOutcome::NotATable:
+        Warn(console, "kinovex: %s: the first line is no scan table's header (index,maximum,kN,...)\n",
+             ShowName(options.orbitFile).text);
+        return {RunOutcome::OrbitTableUnusable};
+    case ScanTableOutcome::BadRow:
+        Warn(console, "kinovex: %s: line %d is not a row of the scan table\n", ShowName(options.orbitFile).text,
+             table.line);
+        return {RunOutcome::OrbitTableUnusable};
+    case ScanTableOutcome::Empty:
+        Warn(console, "kinovex: %s: the scan table holds no value\n", ShowName(options.orbitFile).text);
+        return {RunOutcome::OrbitTableUnusable};
+    }
+    const OrbitDiagram diagram = DiagramOfTable(table, options.logMaxima);
+    Print(console, "Orbit diagram of %s: %d values from %g to %g%s\n", diagram.names.value,
+          static_cast<int>(diagram.columns.size()), diagram.low, diagram.high,
+          table.stopped ? ", of a scan that was stopped" : "");
+    Flush(console);
+    if (options.pngFile != nullptr) return DrawDiagramImage(diagram, options, console);
+    return {RunOutcome::Done};
 }

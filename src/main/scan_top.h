@@ -8,3 +8,5 @@
 // kinovex --scan: reads the parameter file, runs the shard's values on the threads of --jobs, writes the progress
 // on the diagnostics and, with --save, the table of the values done, also when Ctrl+C or SIGTERM stops it.
 RunResult RunScanProgram(const ProgramOptions &options, const Console &console);
+// kinovex --orbit FILE: the diagram of a saved or merged scan table, in the window or with --png.
+RunResult ShowOrbitTable(const ProgramOptions &options, const Console &console);

@@ -72,7 +72,10 @@ int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const 
     Print(console, "Creating PNG file %s\n", ShowName(path).text);
     Flush(console);
     DrawPicture(shown, view, font, console);
-    const int width = view.windowWidth, height = view.windowHeight;
+    return ExportFrame(view.windowWidth, view.windowHeight, console, path);
+}
+
+int ExportFrame(int width, int height, const Console &console, const char *path) {
     const size_t size = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
     std::unique_ptr<unsigned char[]> rgb(new (std::nothrow) unsigned char[size > 0 ? size : 1]);
     int error = ENOMEM;

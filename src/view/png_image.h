@@ -13,3 +13,6 @@
 // last ReshapeView and writes it to path, with the lines "Creating PNG file PATH" and "Creating PNG file PATH -
 // all done", or the error line, on console. Returns 0 or the error.
 int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path);
+// Reads back the frame drawn in the current OpenGL context, width x height pixels from the bottom left, and writes
+// it to path as ExportImage does, with the line "Creating PNG file PATH - all done" or the error line.
+int ExportFrame(int width, int height, const Console &console, const char *path);
