@@ -9,9 +9,12 @@
 #include "app/file_replace.h"
 #include "app/orbit_scan.h"
 #include "app/worker_pool.h"
+#include "main/ending.h"
 #include "main/input_phase.h"
+#include "main/rerun.h"
 #include "main/signal_watch.h"
 #include "view/orbit_diagram.h"
+#include "view/orbit_viewer.h"
 
 // ------------------------------------------------------------------------------------------------------------
 // The table's file
@@ -130,6 +133,104 @@ static RunResult EndScan(OrbitScan &scan, ScanEnd end, const ProgramOptions &opt
     return {RunOutcome::Done};
 }
 
+// ------------------------------------------------------------------------------------------------------------
+// The window
+// ------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The scan behind the window, on a thread of its own, and its one end: by Escape or the window's close on the
+// event loop's thread, by a signal or a lost window on another. Whichever comes first stops the scan and saves its
+// table; a second finds it done.
+struct ScanSession {
+    ScanSession(OrbitScan &scanRun, const ProgramOptions &scanOptions, const Console &scanConsole,
+                const std::stop_source &scanStop)
+        : scan(scanRun), options(scanOptions), console(scanConsole), stop(scanStop) {}
+    OrbitScan &scan;
+    const ProgramOptions &options;
+    Console console;
+    std::stop_source stop; // shares its state with the signals' source
+    std::jthread worker;
+    std::mutex endLock;
+    bool ended = false;
+    RunResult result = {RunOutcome::Done};
+};
+
+RunResult EndSession(ScanSession &session) {
+    const std::lock_guard<std::mutex> held(session.endLock);
+    if (session.ended) return session.result;
+    session.stop.request_stop();
+    if (session.worker.joinable()) session.worker.join();
+    const bool complete =
+        session.scan.finishedCount.load(std::memory_order_acquire) == static_cast<int>(session.scan.columns.size());
+    session.result = EndScan(session.scan, complete ? ScanEnd::Complete : ScanEnd::Stopped, session.options,
+                             session.console);
+    session.ended = true;
+    return session.result;
+}
+
+RunResult SaveSessionAtEnd(void *context) { return EndSession(*static_cast<ScanSession *>(context)); }
+
+void EndOnSignal(void *record, int) { EndProgram(*static_cast<EndingRecord *>(record), {RunOutcome::ScanInterrupted}); }
+
+// The window's source of columns and of the values' runs.
+struct ScanWindow {
+    OrbitScan &scan;
+    Rerun &runs;
+};
+
+int CollectColumns(void *context, OrbitDiagram &diagram, int *percent) {
+    ScanWindow &window = *static_cast<ScanWindow *>(context);
+    const int total = static_cast<int>(window.scan.columns.size());
+    *percent = total > 0 ? window.scan.finishedCount.load(std::memory_order_acquire) * 100 / total : 100;
+    return TakeDoneColumns(window.scan, diagram);
+}
+
+// A fresh start at the value: the file's run with the value written in.
+void RunColumnValue(void *context, int k) {
+    ScanWindow &window = *static_cast<ScanWindow *>(context);
+    const OrbitScan &scan = window.scan;
+    RunParametersLater(window.runs, ScanRunParameters(scan.plan, scan.base, ShardValueIndex(scan.plan, k)));
+}
+
+} // namespace
+
+// The scan runs behind the window; the window's end, or the process's, ends it and saves its table.
+static RunResult ShowScanWindow(OrbitScan &scan, SignalWatch &signals, const ProgramOptions &options,
+                                const Console &console) {
+    ScanSession session(scan, options, console, signals.stop);
+    Rerun runs(options, console);
+    ScanWindow window = {scan, runs};
+    OrbitViewer viewer;
+    viewer.Diagram = DiagramOfScan(scan, options.logMaxima);
+    viewer.Source = {CollectColumns, RunColumnValue, &window};
+    viewer.Portrait.console = console;
+    viewer.Portrait.Look.View.legend = options.legend ? 1 : 0;
+    viewer.Portrait.Source = SourceOf(runs);
+    EndingRecord ending;
+    ending.console = console;
+    ending.rerun = &runs;
+    ending.save = SaveSessionAtEnd;
+    ending.saveContext = &session;
+    signals.end = EndOnSignal;
+    signals.context = &ending;
+    StartSignalWatch(signals);
+    session.worker = std::jthread([&scan, &console, stop = session.stop.get_token()] {
+        static_cast<void>(RunScan(scan, stop, console));
+    });
+    const ViewerOutcome shown = StartOrbitViewer(viewer, WindowEndingOf(ending));
+    viewer.Portrait.Source = {};
+    const RunResult ended = EndSession(session);
+    signals.end = nullptr;
+    if (ended.outcome != RunOutcome::Done) return ended;
+    switch (shown) {
+    case ViewerOutcome::Closed: return {RunOutcome::WindowClosed};
+    case ViewerOutcome::Escaped: return {RunOutcome::WindowEscaped};
+    case ViewerOutcome::NotSetUp: return {RunOutcome::ViewerFailed};
+    }
+    return {RunOutcome::ViewerFailed};
+}
+
 RunResult RunScanProgram(const ProgramOptions &options, const Console &console) {
     const char *input = InputFile(options);
     RunParameters base;
@@ -144,6 +245,7 @@ RunResult RunScanProgram(const ProgramOptions &options, const Console &console) 
                 options.jobs > 0 ? options.jobs : ProcessorThreads());
     WriteScanLine(scan, console);
     SignalWatch signals;
+    if (!options.noWindow && options.pngFile == nullptr) return ShowScanWindow(scan, signals, options, console);
     StartSignalWatch(signals);
     const ScanEnd end = RunScan(scan, signals.stop.get_token(), console);
     const RunResult ended = EndScan(scan, end, options, console);
@@ -178,5 +280,16 @@ RunResult ShowOrbitTable(const ProgramOptions &options, const Console &console) 
           table.stopped ? ", of a scan that was stopped" : "");
     Flush(console);
     if (options.pngFile != nullptr) return DrawDiagramImage(diagram, options, console);
-    return {RunOutcome::Done};
+    if (options.noWindow) return {RunOutcome::Done};
+    OrbitViewer viewer;
+    viewer.Diagram = diagram;
+    viewer.Portrait.console = console;
+    EndingRecord ending;
+    ending.console = console;
+    switch (StartOrbitViewer(viewer, WindowEndingOf(ending))) {
+    case ViewerOutcome::Closed: return {RunOutcome::WindowClosed};
+    case ViewerOutcome::Escaped: return {RunOutcome::WindowEscaped};
+    case ViewerOutcome::NotSetUp: return {RunOutcome::ViewerFailed};
+    }
+    return {RunOutcome::ViewerFailed};
 }
