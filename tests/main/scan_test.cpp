@@ -70,7 +70,7 @@ TEST(Scan, EachValuesMaximaAreThoseOfASingleRunOfThatValue) {
         ScratchDir dir;
         dir.Write("run.dat", ShortRun());
         const ProgramRun scan =
-            RunKinovex({"--scan", c.scan, "--method", c.method, "--save", "scan.csv", "run.dat"}, {.workDir = dir.path});
+            RunKinovex({"--no-window", "--scan", c.scan, "--method", c.method, "--save", "scan.csv", "run.dat"}, {.workDir = dir.path});
         ASSERT_EQ(scan.exitCode, 0) << scan.err;
         const ScanTable table = ReadScanTable((dir.path + "/scan.csv").c_str());
         ASSERT_EQ(table.outcome, ScanTableOutcome::Read);
@@ -106,10 +106,10 @@ TEST(Scan, ShardsMergedBySortAreTheWholeScanAndPandasReadsIt) {
     ScratchDir dir;
     dir.Write("run.dat", ShortRun());
     const std::string spec = "k16=0.02:0.06:7";
-    ASSERT_EQ(RunKinovex({"--scan", spec, "--save", "whole.csv", "run.dat"}, {.workDir = dir.path}).exitCode, 0);
+    ASSERT_EQ(RunKinovex({"--no-window", "--scan", spec, "--save", "whole.csv", "run.dat"}, {.workDir = dir.path}).exitCode, 0);
     for (const char *shard : {"1/3", "2/3", "3/3"}) {
         const std::string name = std::string("shard") + shard[0] + ".csv";
-        const ProgramRun run = RunKinovex({"--scan", spec, "--shard", shard, "--jobs", std::string(1, shard[0]),
+        const ProgramRun run = RunKinovex({"--no-window", "--scan", spec, "--shard", shard, "--jobs", std::string(1, shard[0]),
                                            "--save", name, "run.dat"},
                                           {.workDir = dir.path});
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -131,7 +131,7 @@ TEST(Scan, ShardsMergedBySortAreTheWholeScanAndPandasReadsIt) {
     EXPECT_GT(rows, 7 * 2); // a few maxima a value
 
     dir.Write("failing.dat", DefaultFile());
-    ASSERT_EQ(RunKinovex({"--scan", "k0=-1e6:-1e5:2", "--save", "failed.csv", "failing.dat"}, {.workDir = dir.path})
+    ASSERT_EQ(RunKinovex({"--no-window", "--scan", "k0=-1e6:-1e5:2", "--save", "failed.csv", "failing.dat"}, {.workDir = dir.path})
                   .exitCode,
               0);
     const std::string pandas = Shell("cd '" + dir.path + "' && /usr/bin/python3 -c '"
@@ -211,7 +211,7 @@ TEST(Scan, ASignalStopsTheScanAndKeepsTheTableOfTheValuesDone) {
             if (chdir(dir.path.c_str()) != 0) _exit(127);
             std::freopen("/dev/null", "w", stdout);
             std::freopen(err.c_str(), "w", stderr);
-            execl(KINOVEX_BINARY, KINOVEX_BINARY, "--scan", "k16=0.02:0.06:400", "--jobs", "2", "--save", "scan.csv",
+            execl(KINOVEX_BINARY, KINOVEX_BINARY, "--no-window", "--scan", "k16=0.02:0.06:400", "--jobs", "2", "--save", "scan.csv",
                   "run.dat", static_cast<char *>(nullptr));
             _exit(127);
         }
@@ -244,4 +244,22 @@ TEST(Scan, ASignalStopsTheScanAndKeepsTheTableOfTheValuesDone) {
         for (const auto &entry : std::filesystem::directory_iterator(dir.path)) files += entry.exists();
         EXPECT_EQ(files, 3); // run.dat, err.txt, scan.csv
     }
+}
+
+// examples/scan-cluster prints the commands for GNU parallel over --sshlogin and a Slurm job array; with --run its
+// local form merges its shards into the whole scan's table and draws the diagram.
+TEST(ScanCluster, RunsTheLocalFormIntoTheWholeScansTable) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRun());
+    ASSERT_EQ(RunKinovex({"--no-window", "--scan", "k16=0.02:0.06:5", "--save", "whole.csv", "run.dat"}, {.workDir = dir.path})
+                  .exitCode,
+              0);
+    const std::string command = "cd '" + dir.path + "' && KINOVEX='" + KINOVEX_BINARY + "' '" + KINOVEX_SOURCE_DIR +
+                                "/examples/scan-cluster' --run -n 2 -o out k16=0.02:0.06:5 run.dat 2>&1";
+    const std::string out = Shell(command);
+    EXPECT_NE(out.find("parallel --sshlogin host1,host2,: "), std::string::npos) << out;
+    EXPECT_NE(out.find("sbatch --array=1-2 "), std::string::npos) << out;
+    EXPECT_NE(out.find("scan-cluster: "), std::string::npos) << out;
+    EXPECT_TRUE(ReadWholeFile(dir.path + "/out/scan.csv") == ReadWholeFile(dir.path + "/whole.csv"));
+    EXPECT_EQ(ReadWholeFile(dir.path + "/out/scan.png").compare(0, 4, "\x89PNG"), 0);
 }
