@@ -65,6 +65,7 @@ static const char HelpAfterKeys[] =
     "  2    a file cannot be opened or read, a value is unusable, a wrong option, no window can be opened,\n"
     "       or the --save file cannot be written\n"
     "  3    the integration failed\n"
+    "  130  Ctrl+C or SIGTERM stopped a scan (its --save table holds the values done)\n"
     "  255  the memory for the points cannot be had\n";
 
 static const char VersionText[] = "kinovex " KINOVEX_VERSION "\n";
