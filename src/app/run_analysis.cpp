@@ -185,7 +185,7 @@ static void PutExponents(std::string &json, const char *name, const LyapunovEsti
     json += "]";
 }
 
-static const char *ClassName(AttractorClass c) {
+const char *AttractorClassName(AttractorClass c) {
     switch (c) {
     case AttractorClass::SteadyState: return "steady state";
     case AttractorClass::Periodic: return "periodic";
@@ -203,7 +203,7 @@ static std::string AnalysisJson(const RunAnalysis &analysis) {
     json += SpeciesNames[analysis.maxima.Species];
     json += "\", \"index\": " + std::to_string(analysis.maxima.Species);
     json += ", \"class\": \"";
-    json += ClassName(summary.Class);
+    json += AttractorClassName(summary.Class);
     json += "\", \"order\": " + std::to_string(summary.Order);
     PutField(json, "period", periodic ? summary.Period : NAN);
     PutField(json, "period_spread", periodic ? summary.PeriodSpread : NAN);

@@ -10,6 +10,7 @@
 #include "main/options.h"
 #include "main/rerun.h"
 #include "main/run_outcome.h"
+#include "main/scan_top.h"
 #include "view/offscreen.h"
 #include "view/svg_picture.h"
 #include "view/viewer.h"
@@ -118,6 +119,9 @@ int RunProgram(int argc, char **argv, const Console &console) {
     WriteBanner(console);
     Flush(console); // shown even while the input file's opening waits (a FIFO no one writes yet)
     SetConsoleTitle(console, ConsoleTitle);
+
+    if (options.scan) return Ended(RunScanProgram(options, console), console);
+    if (options.orbitFile != nullptr) return Ended(ShowOrbitTable(options, console), console);
 
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};

@@ -18,3 +18,12 @@ const char *InputFile(const ProgramOptions &options);
 // (RunOutcome::Stopped).
 RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
                         SamplingWatch *watch);
+
+// Reads the parameter file name (the default file when isDefault) into parameters, with the method of options: its
+// echo and slips on console, and the check of the values the run needs. A missing default file is
+// DefaultFileMissing.
+RunResult ReadRunParameters(const char *name, bool isDefault, const ProgramOptions &options,
+                            RunParameters &parameters, ParameterSlips &slips, const Console &console);
+// The data phases of a run of parameters into shown, as ComputePoints has them for a parameter file.
+RunResult ComputePortraitOf(const RunParameters &parameters, const ProgramOptions &options, Portrait &shown,
+                            const Console &console, SamplingWatch *watch);

@@ -13,7 +13,9 @@
 // sees the portrait and the outcome complete once it sees it.
 static void ComputeAgain(Rerun &rerun, std::stop_token stop) {
     rerun.sampling.stop = std::move(stop);
-    rerun.result = ComputePoints(rerun.options, false, rerun.computed, rerun.console, &rerun.sampling);
+    rerun.result = rerun.fixed ? ComputePortraitOf(rerun.parameters, rerun.options, rerun.computed, rerun.console,
+                                                   &rerun.sampling)
+                               : ComputePoints(rerun.options, false, rerun.computed, rerun.console, &rerun.sampling);
     // A failure's message is written as in a first run; its exit code belongs to a first run only.
     if (rerun.result.outcome != RunOutcome::Done) static_cast<void>(ReportOutcome(rerun.result, rerun.console));
     Flush(rerun.console);
@@ -25,6 +27,7 @@ static void ComputeAgain(Rerun &rerun, std::stop_token stop) {
 static void StartWorker(Rerun &rerun) {
     rerun.sampling.percent.store(0, std::memory_order_relaxed);
     rerun.finished.store(false, std::memory_order_relaxed);
+    rerun.parameters = rerun.nextParameters;
     try {
         rerun.worker = std::jthread([&rerun](std::stop_token stop) { ComputeAgain(rerun, std::move(stop)); });
     } catch (const std::system_error &refused) {
@@ -91,6 +94,13 @@ Rerun::Rerun(const ProgramOptions &runOptions, const Console &runConsole) : opti
 Rerun::~Rerun() { StopFileWatch(watch); }
 
 PointSource SourceOf(Rerun &rerun) { return {RunAgain, CollectPoints, &rerun}; }
+
+void RunParametersLater(Rerun &rerun, const RunParameters &parameters) {
+    const std::lock_guard<std::mutex> held(rerun.lock);
+    rerun.fixed = true;
+    rerun.nextParameters = parameters;
+    RunAgainLocked(rerun);
+}
 
 void StopRuns(Rerun &rerun) {
     rerun.lock.lock();

@@ -36,12 +36,21 @@ struct Rerun {
     std::atomic<bool> finished{false}; // the worker has written computed and result and is about to end
     bool startAgain = false;           // a new run starts once the one asked to stop has ended
     Portrait computed;                 // the worker's while it runs; the event loop's once it has been joined
+    // Runs of given parameters in place of the input file's (a scan's value): what the next run takes, and what
+    // the worker runs, copied from it when the worker starts.
+    bool fixed = false;
+    RunParameters nextParameters = {};
+    RunParameters parameters = {};
     RunResult result = {RunOutcome::Done};
     std::jthread worker; // last, so that it is stopped and joined before the members it uses go
 };
 
 // The window's source of new points: rerun.
 PointSource SourceOf(Rerun &rerun);
+
+// From now on every run is one of parameters (a scan's value), `r` included: a run in progress is asked to stop and
+// the new one starts once it has ended.
+void RunParametersLater(Rerun &rerun, const RunParameters &parameters);
 
 // Asks the run in progress to stop and waits for its worker to end; for the program's ending, which does not
 // return (the lock stays held, so no later run starts).

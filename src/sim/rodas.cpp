@@ -379,6 +379,12 @@ template <class Tableau> static IntegratorStatus AdvanceWith(Solver &s, double i
             ShowStateAt<Tableau>(s, reached);
             return status;
         }
+        if (control.onStep != nullptr) {
+            // The step's end, where the method's own state and rates are, as the built-in method shows its steps.
+            ShowStateAt<Tableau>(s, r.Time);
+            for (int n = 0; n < NumSpecies; n++) in.Rates[n] = r.Rates[n];
+            control.onStep(control.stepContext, s);
+        }
         if (control.observe != nullptr && s.Stats.Steps % ObserveInterval == 0) {
             ShowStateAt<Tableau>(s, reached);
             if (!control.observe(control.context, s)) return IntegratorStatus::Stopped;

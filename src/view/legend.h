@@ -46,7 +46,6 @@ void LegendAreas(int width, int height, PixelBox areas[LegendAreaCount]);
 // box's corners as they are projected, and room around them for a tick and a number of up to 64 pixels (at
 // scale 1).
 PixelBox BoxTicksArea(const ViewState &view);
-
 // What the legend's text is set with, kept by the viewer from frame to frame: the font, opened when a legend is
 // first drawn, its glyphs, and the room of a frame's text pixels.
 struct LegendFont {

@@ -585,9 +585,7 @@ TEST(Options, MethodChoosesTheIntegratorOfTheRunAndItsCounters) {
     const ProgramRun rodas =
         RunKinovex({"--method=rodas5p", "--no-window", "--save", "rodas.txt", "run.dat"}, {.workDir = dir.path});
     EXPECT_EQ(rodas.exitCode, 0);
-    // Standard error holds the run's analysis alone.
-    EXPECT_EQ(rodas.err.rfind("Ce(IV): ", 0), 0u) << rodas.err;
-    EXPECT_EQ(std::count(rodas.err.begin(), rodas.err.end(), '\n'), 1) << rodas.err;
+    EXPECT_EQ(rodas.err, plain.err); // the analysis, from the method's own steps
     const std::string until = "Calculate begining range:";
     EXPECT_EQ(rodas.out.substr(0, rodas.out.find(until)), plain.out.substr(0, plain.out.find(until)));
     EXPECT_NE(rodas.out.find("Calculate until 30 \n"), std::string::npos) << rodas.out;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/scan_table.h"
 #include "support/data_run.h"
 #include "support/run_program.h"
 #include "view/font.h"
@@ -113,9 +114,9 @@ protected:
 
     // Starts the program with these arguments in workDir (the scratch folder when "") and waits for its first
     // frame. Its console goes to console.txt in the scratch folder. environment ("NAME=VALUE") is set for it
-    // beside the test's own.
+    // beside the test's own. The window is found by a title that matches title.
     void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "",
-                const std::vector<std::string> &environment = {}) {
+                const std::vector<std::string> &environment = {}, const std::string &title = "^Kinovex$") {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         exitStatus = -1;
         picture.clear();
@@ -144,8 +145,8 @@ protected:
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitUntil([this] {
-            CommandResult found = RunCommand({"xdotool", "search", "--name", "^Kinovex$"});
+        ASSERT_TRUE(WaitUntil([this, &title] {
+            CommandResult found = RunCommand({"xdotool", "search", "--name", title});
             window = found.out.substr(0, found.out.find('\n'));
             return found.exitCode == 0 && !window.empty();
         })) << "no window; console:\n" << Console();
@@ -957,4 +958,83 @@ TEST_F(RealWindow, ABrokenEditKeepsThePictureAndSaysWhy) {
     EXPECT_FALSE(NewPicture().empty()) << "a good edit after the bad ones is not shown";
     Run({"key", "Escape"});
     EXPECT_EQ(WaitForExit(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The orbit diagram's window
+// ---------------------------------------------------------------------------------------------------------------
+
+class OrbitWindow : public RealWindow {
+protected:
+    void SetUp() override {}
+
+    // The picture once the title is this one and the frame has settled.
+    std::string SettledWithTitle(const std::string &title) {
+        EXPECT_TRUE(WaitUntil([&] { return Title() == title; })) << Title();
+        std::string last;
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::string shot = Screenshot();
+            const bool settled = shot == last;
+            last = shot;
+            return settled;
+        }));
+        picture = last;
+        return last;
+    }
+
+    // The --png picture of the file text, drawn without a display.
+    std::string OffscreenOf(const std::string &text) {
+        dir.Write("one.dat", text);
+        RunOptions options;
+        options.workDir = dir.path;
+        const ProgramRun run = RunKinovex({"--png", "one.png", "one.dat"}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return ImagePixels(dir.path + "/one.png");
+    }
+};
+
+// A click on a column shows the portrait of a fresh start at its value: the pixels of --png of a file with that
+// value written in. b gives back the diagram's pixels with the cursor where it was; Left and Return run the value
+// beside it, here the file's own.
+TEST_F(OrbitWindow, AClickShowsTheValuesPortraitAndBGivesBackTheDiagram) {
+    Launch({"--scan", "k16=0.02:0.06:5", "--save", "scan.csv", dir.Write("run.dat", SmallParameterFile())}, "", {},
+           "^Kinovex");
+    SettledWithTitle("Kinovex - orbit diagram of k16");
+    for (int i = 0; i < 3; i++) Run({"key", "Right"});
+    const std::string atThird = NewPicture(); // the cursor on k16 = 0.05
+    ASSERT_FALSE(atThird.empty());
+    // The plot spans columns 84 to 676 of the window: 0.05 stands three quarters across.
+    Run({"mousemove", "528", "350", "click", "1"});
+    const std::string portrait = WindowArea(SettledWithTitle("Kinovex - k16 = 0.05"));
+    EXPECT_TRUE(portrait == OffscreenOf(ParameterFileWith({{"k[16]", "0.05"}})));
+    Run({"key", "b"});
+    EXPECT_TRUE(Shows(atThird));
+    Run({"key", "Left"});
+    ASSERT_FALSE(NewPicture().empty());
+    Run({"key", "Return"});
+    const std::string own = WindowArea(SettledWithTitle("Kinovex - k16 = 0.04"));
+    EXPECT_TRUE(own == OffscreenOf(SmallParameterFile()));
+    EXPECT_FALSE(own == portrait);
+    Run({"key", "Escape"});
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(ReadScanTable((dir.path + "/scan.csv").c_str()).columns.size(), 5u);
+}
+
+// Escape while the scan runs stops its workers within a second; the table holds the values done and says the scan
+// was stopped.
+TEST_F(OrbitWindow, EscapeStopsTheScanAndKeepsTheTableOfTheValuesDone) {
+    Launch({"--scan", "k16=0.02:0.06:400", "--jobs", "2", "--save", "scan.csv",
+            dir.Write("run.dat", ParameterFileWith({{"NumPoints", "30000"}}))},
+           "", {}, "^Kinovex");
+    ASSERT_TRUE(WaitUntil([&] { return Console().find(" values done") != std::string::npos; }));
+    Run({"key", "Escape"});
+    const auto pressed = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count(), 1.0);
+    const ScanTable table = ReadScanTable((dir.path + "/scan.csv").c_str());
+    ASSERT_EQ(table.outcome, ScanTableOutcome::Read);
+    EXPECT_TRUE(table.stopped);
+    EXPECT_GT(table.columns.size(), 0u);
+    EXPECT_LT(table.columns.size(), 400u);
+    EXPECT_NE(Console().find("kinovex: the scan was stopped: "), std::string::npos);
 }
