@@ -31,12 +31,12 @@ void Run(benchmark::State &state, bool save) {
         StartSimulation(solver, parameters);
         PointSet points;
         TrajectoryFile trajectory;
-        if (save && OpenTrajectory(trajectory, path.c_str()) != TrajectoryOutcome::Written) {
+        if (save && trajectory.Open(path.c_str()) != TrajectoryOutcome::Written) {
             state.SkipWithError("the trajectory file cannot be opened");
             break;
         }
         benchmark::DoNotOptimize(RunSampling(parameters, solver, points, console, save ? &trajectory : nullptr));
-        if (save && FinishTrajectory(trajectory) != TrajectoryOutcome::Written) {
+        if (save && trajectory.Finish() != TrajectoryOutcome::Written) {
             state.SkipWithError("the trajectory file cannot be written");
             break;
         }

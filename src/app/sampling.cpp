@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/trajectory_file.h"
+
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and conversions
 // ---------------------------------------------------------------------------------------------------------------
@@ -215,7 +217,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
         if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) return Stop(progress, solver, console);
         StoreSample(solver.State, records[i]);
         if (trajectory != nullptr && i < numPoints - 1)
-            WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);
+            trajectory->Write(solver.Integrator.Time, solver.State);
         if (i % 1000 == 0) {
             const double percent = PercentReached(solver.Integrator.Time, sampleTarget);
             Print(console, "\r %6.2f %%", percent);

@@ -5,8 +5,9 @@
 #include "app/console.h"
 #include "app/parameter_file.h"
 #include "app/point_set.h"
-#include "app/trajectory_file.h"
 #include "sim/integrator.h"
+
+class TrajectoryFile;
 
 enum class [[nodiscard]] SamplingOutcome {
     Done,

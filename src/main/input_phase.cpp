@@ -55,19 +55,15 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
     TrajectoryFile trajectory;
     TrajectoryFile *saving = nullptr;
     if (options.saveFile != nullptr) {
-        if (OpenTrajectory(trajectory, options.saveFile) != TrajectoryOutcome::Written)
-            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.replacement.error};
+        if (trajectory.Open(options.saveFile) != TrajectoryOutcome::Written)
+            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.Error()};
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
     const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
-    if (saving == nullptr) return sampled;
-    if (sampled.outcome != RunOutcome::Shown) {
-        DiscardTrajectory(trajectory);
-        return sampled;
-    }
-    if (FinishTrajectory(trajectory) != TrajectoryOutcome::Written)
-        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.replacement.error};
+    if (saving == nullptr || sampled.outcome != RunOutcome::Shown) return sampled; // an unfinished file goes
+    if (trajectory.Finish() != TrajectoryOutcome::Written)
+        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.Error()};
     return sampled;
 }
 

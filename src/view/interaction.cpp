@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "view/plot_export.h"
+#include "app/plot_file.h"
 #include "view/png_image.h"
 #include "view/viewer.h"
 

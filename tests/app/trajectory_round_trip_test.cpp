@@ -15,6 +15,7 @@
 #include "app/point_file.h"
 #include "app/ranges.h"
 #include "app/sampling.h"
+#include "app/trajectory_file.h"
 #include "support/captured_console.h"
 #include "support/data_run.h"
 #include "support/default_run.h"
@@ -30,9 +31,9 @@ TEST(TrajectoryRoundTrip, ReadsBackTheSameRecordsAndNames) {
     StartSimulation(solver, parameters);
     PointSet simulated;
     TrajectoryFile trajectory;
-    ASSERT_EQ(OpenTrajectory(trajectory, path.c_str()), TrajectoryOutcome::Written);
+    ASSERT_EQ(trajectory.Open(path.c_str()), TrajectoryOutcome::Written);
     ASSERT_EQ(RunSampling(parameters, solver, simulated, NullConsole(), &trajectory), SamplingOutcome::Done);
-    ASSERT_EQ(FinishTrajectory(trajectory), TrajectoryOutcome::Written);
+    ASSERT_EQ(trajectory.Finish(), TrajectoryOutcome::Written);
 
     PointSet imported;
     CapturedConsole console;
@@ -63,16 +64,22 @@ TEST(TrajectoryRoundTrip, ReadsBackTheSameRecordsAndNames) {
               0);
 }
 
-// A run that does not end well leaves no file behind: DiscardTrajectory removes the temporary one.
-TEST(TrajectoryRoundTrip, LeavesNothingWhenDiscarded) {
+// A run that does not end well leaves no new file behind: the owner's end, without Finish, stops its writer
+// (here with blocks still handed over and being written) and removes the temporary file; an earlier file stays.
+TEST(TrajectoryRoundTrip, AnUnfinishedFileLeavesTheEarlierOneAsItWas) {
     ScratchDir dir;
-    const std::string path = dir.path + "/run.txt";
-    TrajectoryFile trajectory;
-    ASSERT_EQ(OpenTrajectory(trajectory, path.c_str()), TrajectoryOutcome::Written);
-    WriteTrajectorySample(trajectory, 1.0, StateVector{});
-    DiscardTrajectory(trajectory);
-    EXPECT_EQ(ReadWholeFile(path), "");
-    EXPECT_EQ(ReadWholeFile(trajectory.replacement.temporary), "");
+    const std::string path = dir.Write("run.txt", "an earlier trajectory\n");
+    for (const int samples : {0, 1, 3 * 4096 + 7}) {
+        {
+            TrajectoryFile trajectory;
+            ASSERT_EQ(trajectory.Open(path.c_str()), TrajectoryOutcome::Written);
+            for (int i = 0; i < samples; i++) trajectory.Write(i, StateVector{});
+        }
+        EXPECT_EQ(ReadWholeFile(path), "an earlier trajectory\n") << samples;
+        int files = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path)) files += entry.is_regular_file();
+        EXPECT_EQ(files, 1) << samples; // no temporary file left
+    }
 }
 
 // A writer thread that cannot start (no room for its stack under an address-space limit) fails the file with its
@@ -93,8 +100,8 @@ TEST(TrajectoryRoundTrip, FailsWhenItsWriterCannotStart) {
         const rlimit limit = {bytes, bytes};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
         TrajectoryFile trajectory;
-        if (OpenTrajectory(trajectory, path.c_str()) != TrajectoryOutcome::Failed) _exit(12);
-        _exit(trajectory.replacement.error == EAGAIN ? 0 : 13);
+        if (trajectory.Open(path.c_str()) != TrajectoryOutcome::Failed) _exit(12);
+        _exit(trajectory.Error() == EAGAIN ? 0 : 13);
     };
     if (child == 0) childWork();
     int status = 0;

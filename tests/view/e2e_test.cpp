@@ -24,7 +24,7 @@
 #include "support/data_run.h"
 #include "support/run_program.h"
 #include "view/legend.h"
-#include "view/scratch_cwd.h"
+#include "support/scratch_cwd.h"
 #include "view/toolkit.h"
 #include "view/x_session.h"
 

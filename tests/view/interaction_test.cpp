@@ -13,8 +13,8 @@
 #include "support/run_program.h"
 #include "view/bindings.h"
 #include "view/interaction.h"
-#include "view/plot_export.h"
-#include "view/scratch_cwd.h"
+#include "app/plot_file.h"
+#include "support/scratch_cwd.h"
 #include "view/view_state.h"
 #include "view/viewer.h"
 
