@@ -52,7 +52,9 @@ int WriteToReplacement(void *context, const char *bytes, size_t count) {
 
 OutputFile::OutputFile() : writer(WriteSink{WriteToReplacement, &replacement}) {}
 
-OutputFile::~OutputFile() { AbandonReplacement(replacement); }
+OutputFile::~OutputFile() { Abandon(); }
+
+void OutputFile::Abandon() { AbandonReplacement(replacement); }
 
 int OutputFile::Open(const char *path) {
     if (writer.Error() != 0) {
@@ -60,7 +62,7 @@ int OutputFile::Open(const char *path) {
         return replacement.error;
     }
     BeginReplacement(replacement, path);
-    if (replacement.error != 0) AbandonReplacement(replacement);
+    if (replacement.error != 0) Abandon();
     return replacement.error;
 }
 

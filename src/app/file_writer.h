@@ -67,8 +67,13 @@ class OutputFile {
     // Writes what is left and puts the file in place; returns 0, or the first error of the whole file, after
     // which the earlier file is as it was and no temporary is left.
     [[nodiscard]] int Finish();
+    // Removes the temporary file now, as the end does when Finish has not succeeded.
+    void Abandon();
     // The first error so far, 0 while all is well.
     int Error() const { return replacement.error != 0 ? replacement.error : writer.Error(); }
+    // Whether a failure leaves an earlier file of the name as it was: false for a new name, and for a stream,
+    // which has taken what was written.
+    bool LeavesEarlierFile() const { return replacement.earlierFile; }
 
   private:
     FileReplacement replacement;

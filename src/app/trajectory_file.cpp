@@ -124,7 +124,7 @@ TrajectoryOutcome TrajectoryFile::Open(const char *path) {
         writer->thread = std::jthread(WriteBlocks, std::ref(*writer));
     } catch (const std::system_error &failure) {
         openError = failure.code().value() != 0 ? failure.code().value() : EAGAIN;
-        writer.reset();
+        writer->file.Abandon();
         return TrajectoryOutcome::Failed;
     }
     return TrajectoryOutcome::Written;
@@ -155,3 +155,5 @@ int TrajectoryFile::Error() const {
     if (openError != 0) return openError;
     return writer != nullptr ? writer->file.Error() : 0;
 }
+
+bool TrajectoryFile::LeavesEarlierFile() const { return writer != nullptr && writer->file.LeavesEarlierFile(); }

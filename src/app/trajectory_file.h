@@ -35,6 +35,9 @@ class TrajectoryFile {
     TrajectoryOutcome Finish();
     // The errno of the first failure, 0 while all is well.
     int Error() const;
+    // After a failure: whether an earlier file of that name is there as it was (not for a new name, nor for a FIFO
+    // or a device written in place).
+    bool LeavesEarlierFile() const;
 
   private:
     std::unique_ptr<TrajectoryWriter> writer;

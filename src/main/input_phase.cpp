@@ -39,6 +39,12 @@ static RunFailure Sample(const RunParameters &parameters, PointSet &points, Traj
     return {RunOutcome::IntegrationFailed};
 }
 
+// The --save file that failed, with what is left of an earlier file of its name.
+static RunFailure TrajectoryFailure(const TrajectoryFile &trajectory, const char *name) {
+    return {trajectory.LeavesEarlierFile() ? RunOutcome::TrajectoryNotSaved : RunOutcome::TrajectoryNotWritten, name,
+            trajectory.Error()};
+}
+
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
 // --save, when given, receives the trajectory, and only when the run completes.
 static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
@@ -56,14 +62,13 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
     TrajectoryFile *saving = nullptr;
     if (options.saveFile != nullptr) {
         if (trajectory.Open(options.saveFile) != TrajectoryOutcome::Written)
-            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.Error()};
+            return TrajectoryFailure(trajectory, options.saveFile);
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
     const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
     if (saving == nullptr || sampled.outcome != RunOutcome::Shown) return sampled; // an unfinished file goes
-    if (trajectory.Finish() != TrajectoryOutcome::Written)
-        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.Error()};
+    if (trajectory.Finish() != TrajectoryOutcome::Written) return TrajectoryFailure(trajectory, options.saveFile);
     return sampled;
 }
 
