@@ -29,9 +29,7 @@ struct Block {
     int count;
 };
 
-// The longest line: nine numbers of at most 25 characters, each with its separator or the line end.
-constexpr size_t LineSize = (NumSpecies + 1) * 26;
-static_assert(LineSize <= BufferedWriter::MaxRoom);
+static_assert(TrajectoryLineSize <= BufferedWriter::MaxRoom);
 
 } // namespace
 
@@ -50,24 +48,29 @@ struct TrajectoryWriter {
 };
 
 // ---------------------------------------------------------------------------------------------------------------
+// The lines
+// ---------------------------------------------------------------------------------------------------------------
+
+// to_chars without a precision gives the shortest text that reads back to the same double (and no locale or
+// format string to parse).
+char *FormatTrajectoryLine(char *line, const double (&values)[NumSpecies + 1]) {
+    char *p = line;
+    for (int i = 0; i <= NumSpecies; i++) {
+        p = std::to_chars(p, line + TrajectoryLineSize, values[i]).ptr;
+        *p++ = i < NumSpecies ? ' ' : '\n';
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // The writer thread
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
 
-// The lines of one block. to_chars with a precision is printf's "%g" with that precision, without the cost of
-// parsing a format.
 void WriteBlock(BufferedWriter &text, const Block &block) {
-    for (int s = 0; s < block.count && text.Error() == 0; s++) {
-        char *const line = text.Room(LineSize);
-        char *p = line;
-        for (int i = 0; i <= NumSpecies; i++) {
-            if (i > 0) *p++ = ' ';
-            p = std::to_chars(p, line + LineSize, block.sample[s].value[i], std::chars_format::general, 17).ptr;
-        }
-        *p++ = '\n';
-        text.Advance(p);
-    }
+    for (int s = 0; s < block.count && text.Error() == 0; s++)
+        text.Advance(FormatTrajectoryLine(text.Room(TrajectoryLineSize), block.sample[s].value));
 }
 
 } // namespace

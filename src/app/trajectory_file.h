@@ -3,9 +3,9 @@
 // sample the portrait shows. It replaces an earlier file of that name only when complete (app/file_writer.h), so
 // that file stays until then, and stays when writing fails.
 //
-// Turning nine doubles into text costs about a third of what integrating one sample of the default model does, so
-// the samples are handed to a writer thread in blocks: the run only copies each sample into a block. The thread,
-// its lock and the blocks live in the .cpp; the run sees only this owner.
+// Turning nine doubles into text costs about an eighth of the default run's time (bench_save), so the samples are
+// handed to a writer thread in blocks: the run only copies each sample into a block. The thread, its lock and the
+// blocks live in the .cpp; the run sees only this owner.
 #include <memory>
 
 #include "sim/integrator.h"
@@ -14,6 +14,15 @@ enum class [[nodiscard]] TrajectoryOutcome {
     Written, // for Open: the temporary file is open, its header written; for Finish: the file is in place
     Failed,  // Error() tells why; the temporary file is removed
 };
+
+// The longest line of one sample: nine numbers of at most 24 characters ("-2.2250738585072014e-308"), each with
+// its separator or the line end.
+inline constexpr size_t TrajectoryLineSize = (NumSpecies + 1) * 25;
+
+// Writes the line of one sample, values being the time and the eight concentrations, at line (room for
+// TrajectoryLineSize characters) and returns its end. Each number is the shortest text that reads back to the
+// same double.
+char *FormatTrajectoryLine(char *line, const double (&values)[NumSpecies + 1]);
 
 // The file, the blocks and the thread that writes them (in the .cpp).
 struct TrajectoryWriter;
@@ -28,8 +37,7 @@ class TrajectoryFile {
 
     // Opens the temporary file beside path, writes the header and starts the writer. Once only.
     TrajectoryOutcome Open(const char *path);
-    // One line: the time and the eight concentrations, each in "%.17g", so that reading it back gives the same
-    // doubles. A failed write is kept in Error() and ends the writing; the run goes on.
+    // One line: the time and the eight concentrations (FormatTrajectoryLine). A failed write is kept in Error() and ends the writing; the run goes on.
     void Write(double time, const StateVector &state);
     // Writes what is left, puts the temporary file on the disk (fsync), closes it and gives it the name path.
     TrajectoryOutcome Finish();

@@ -6,12 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "app/number_scan.h"
 #include "app/point_file.h"
 #include "app/ranges.h"
 #include "app/sampling.h"
@@ -62,6 +70,52 @@ TEST(TrajectoryRoundTrip, ReadsBackTheSameRecordsAndNames) {
     EXPECT_EQ(std::memcmp(imported.PointBuffer.get(), simulated.PointBuffer.get(),
                           sizeof(PointRecord) * static_cast<size_t>(imported.PointCount)),
               0);
+}
+
+// Every number of a line reads back to the same bits, by the point-file reader's scanner and by from_chars: the
+// specials (both zeros, both infinities, the quiet NaNs, the extremes of the normal and subnormal ranges, among
+// them the longest text of all), then doubles of random bits across every exponent, and random decimals.
+TEST(TrajectoryRoundTrip, EveryNumberReadsBackToTheSameBits) {
+    using Limits = std::numeric_limits<double>;
+    std::vector<double> numbers = {
+        0.0, -0.0, Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(),
+        Limits::max(), -Limits::max(), Limits::min(), -Limits::min(), Limits::denorm_min(), -Limits::denorm_min(),
+        Limits::epsilon(), 1.0, 0.1, 1e-300, 1e22, 1e23, 123456789012345678.0, 2.2250738585072009e-308, 1050.0,
+        1e-14,
+    };
+    for (int i = 0; i < 9; i++) numbers.push_back(-2.2250738585072014e-308); // a line of the longest numbers
+    std::mt19937_64 random(20261225);
+    std::uniform_real_distribution<double> decimal(-6.0, 6.0);
+    for (int i = 0; i < 400000; i++) {
+        const double bits = std::bit_cast<double>(random());
+        if (bits == bits) numbers.push_back(bits); // NaNs of other payloads are written "nan" alike
+        numbers.push_back(std::round(std::pow(10.0, decimal(random)) * 1e6) / 1e6);
+    }
+    while (numbers.size() % (NumSpecies + 1) != 0) numbers.push_back(0.5);
+
+    size_t mismatches = 0;
+    for (size_t at = 0; at < numbers.size(); at += NumSpecies + 1) {
+        double values[NumSpecies + 1];
+        std::memcpy(values, &numbers[at], sizeof values);
+        char line[TrajectoryLineSize + 1];
+        char *const end = FormatTrajectoryLine(line, values);
+        ASSERT_LE(end - line, static_cast<ptrdiff_t>(TrajectoryLineSize));
+        ASSERT_EQ(end[-1], '\n');
+        *end = '\0';
+        const char *next = line;
+        for (const double value : values) {
+            const NumberScan scanned = ScanNumber(next, end, true, true);
+            double parsed = 0;
+            const std::from_chars_result read = std::from_chars(next, end, parsed);
+            const bool same = scanned.result == NumberScanned && read.ec == std::errc() && scanned.next == read.ptr &&
+                              std::bit_cast<uint64_t>(scanned.value) == std::bit_cast<uint64_t>(value) &&
+                              std::bit_cast<uint64_t>(parsed) == std::bit_cast<uint64_t>(value);
+            if (!same && mismatches++ < 5) ADD_FAILURE() << std::hexfloat << value << " became " << line;
+            next = read.ptr + 1; // over the blank
+        }
+        EXPECT_EQ(next, end);
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 // A run that does not end well leaves no new file behind: the owner's end, without Finish, stops its writer
