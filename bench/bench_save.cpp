@@ -38,7 +38,7 @@ void Run(benchmark::State &state, bool save) {
         StartSimulation(solver, parameters);
         PointSet points;
         TrajectoryFile trajectory;
-        if (save && trajectory.Open(path.c_str()) != TrajectoryOutcome::Written) {
+        if (save && trajectory.Open(path.c_str(), TrajectoryFormat::Text) != TrajectoryOutcome::Written) {
             state.SkipWithError("the trajectory file cannot be opened");
             break;
         }
@@ -96,7 +96,9 @@ template <typename Format> void FormatLines(benchmark::State &state, Format form
 }
 
 void BM_FormatLinesShortest(benchmark::State &state) {
-    FormatLines(state, [](char *line, const Sample &sample) { return FormatTrajectoryLine(line, sample.value); });
+    FormatLines(state, [](char *line, const Sample &sample) {
+        return FormatTrajectoryLine(line, sample.value, TrajectoryFormat::Text);
+    });
 }
 
 void BM_FormatLinesPrecision17(benchmark::State &state) {

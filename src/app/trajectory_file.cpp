@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <stop_token>
@@ -13,8 +14,21 @@
 
 namespace {
 
-// The names of the eight species in the order of the state vector, after the time.
-const char Header[] = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
+// The header's names, blank-separated: the time, then the eight species in the order of the state vector.
+const char ColumnNames[] = "t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br";
+
+char Separator(TrajectoryFormat format) { return format == TrajectoryFormat::Csv ? ',' : ' '; }
+
+// The text format's header is a comment, which the point-file reader takes as names; CSV's is a plain line of
+// names.
+void PutHeader(BufferedWriter &text, TrajectoryFormat format) {
+    if (format == TrajectoryFormat::Text) text.Put("# ");
+    char *const names = text.Room(sizeof ColumnNames);
+    char *end = names;
+    for (const char *name = ColumnNames; *name != '\0'; name++) *end++ = *name == ' ' ? Separator(format) : *name;
+    *end++ = '\n';
+    text.Advance(end);
+}
 
 // The time and the eight concentrations of one sample.
 struct Sample {
@@ -37,6 +51,7 @@ static_assert(TrajectoryLineSize <= BufferedWriter::MaxRoom);
 // declared last, so that it is stopped and joined before anything it uses goes.
 struct TrajectoryWriter {
     OutputFile file;
+    TrajectoryFormat format;
     Block blocks[2];
     int filling = 0;                // the block the run fills
     std::mutex lock;                // guards handed, pending and closing
@@ -53,13 +68,20 @@ struct TrajectoryWriter {
 
 // to_chars without a precision gives the shortest text that reads back to the same double (and no locale or
 // format string to parse).
-char *FormatTrajectoryLine(char *line, const double (&values)[NumSpecies + 1]) {
+char *FormatTrajectoryLine(char *line, const double (&values)[NumSpecies + 1], TrajectoryFormat format) {
+    const char separator = Separator(format);
     char *p = line;
     for (int i = 0; i <= NumSpecies; i++) {
         p = std::to_chars(p, line + TrajectoryLineSize, values[i]).ptr;
-        *p++ = i < NumSpecies ? ' ' : '\n';
+        *p++ = i < NumSpecies ? separator : '\n';
     }
     return p;
+}
+
+TrajectoryFormat TrajectoryFormatOf(const char *path) {
+    const size_t length = std::strlen(path);
+    return length >= 4 && std::strcmp(path + length - 4, ".csv") == 0 ? TrajectoryFormat::Csv
+                                                                       : TrajectoryFormat::Text;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -68,9 +90,9 @@ char *FormatTrajectoryLine(char *line, const double (&values)[NumSpecies + 1]) {
 
 namespace {
 
-void WriteBlock(BufferedWriter &text, const Block &block) {
+void WriteBlock(BufferedWriter &text, const Block &block, TrajectoryFormat format) {
     for (int s = 0; s < block.count && text.Error() == 0; s++)
-        text.Advance(FormatTrajectoryLine(text.Room(TrajectoryLineSize), block.sample[s].value));
+        text.Advance(FormatTrajectoryLine(text.Room(TrajectoryLineSize), block.sample[s].value, format));
 }
 
 } // namespace
@@ -87,7 +109,7 @@ static void WriteBlocks(std::stop_token stop, TrajectoryWriter &w) {
         if (!w.pending || stop.stop_requested()) return;
         const Block &block = w.blocks[w.handed];
         hold.unlock();
-        WriteBlock(w.file.Writer(), block);
+        WriteBlock(w.file.Writer(), block, w.format);
         hold.lock();
         w.pending = false;
         w.change.notify_all();
@@ -112,14 +134,15 @@ static void HandOver(TrajectoryWriter &w) {
 TrajectoryFile::TrajectoryFile() = default;
 TrajectoryFile::~TrajectoryFile() = default;
 
-TrajectoryOutcome TrajectoryFile::Open(const char *path) {
+TrajectoryOutcome TrajectoryFile::Open(const char *path, TrajectoryFormat format) {
     writer.reset(new (std::nothrow) TrajectoryWriter);
     if (writer == nullptr) {
         openError = ENOMEM;
         return TrajectoryOutcome::Failed;
     }
     if (writer->file.Open(path) != 0) return TrajectoryOutcome::Failed;
-    writer->file.Writer().Put(Header);
+    writer->format = format;
+    PutHeader(writer->file.Writer(), format);
     writer->blocks[0].count = 0;
     // std::jthread tells of a thread it cannot start (no memory for its stack, say) only by throwing; here that
     // becomes the failure of the file, before the run.

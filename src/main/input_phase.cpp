@@ -61,7 +61,7 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
     TrajectoryFile trajectory;
     TrajectoryFile *saving = nullptr;
     if (options.saveFile != nullptr) {
-        if (trajectory.Open(options.saveFile) != TrajectoryOutcome::Written)
+        if (trajectory.Open(options.saveFile, TrajectoryFormatOf(options.saveFile)) != TrajectoryOutcome::Written)
             return TrajectoryFailure(trajectory, options.saveFile);
         saving = &trajectory;
     }

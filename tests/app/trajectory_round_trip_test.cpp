@@ -39,7 +39,7 @@ TEST(TrajectoryRoundTrip, ReadsBackTheSameRecordsAndNames) {
     StartSimulation(solver, parameters);
     PointSet simulated;
     TrajectoryFile trajectory;
-    ASSERT_EQ(trajectory.Open(path.c_str()), TrajectoryOutcome::Written);
+    ASSERT_EQ(trajectory.Open(path.c_str(), TrajectoryFormat::Text), TrajectoryOutcome::Written);
     ASSERT_EQ(RunSampling(parameters, solver, simulated, NullConsole(), &trajectory), SamplingOutcome::Done);
     ASSERT_EQ(trajectory.Finish(), TrajectoryOutcome::Written);
 
@@ -98,7 +98,7 @@ TEST(TrajectoryRoundTrip, EveryNumberReadsBackToTheSameBits) {
         double values[NumSpecies + 1];
         std::memcpy(values, &numbers[at], sizeof values);
         char line[TrajectoryLineSize + 1];
-        char *const end = FormatTrajectoryLine(line, values);
+        char *const end = FormatTrajectoryLine(line, values, TrajectoryFormat::Text);
         ASSERT_LE(end - line, static_cast<ptrdiff_t>(TrajectoryLineSize));
         ASSERT_EQ(end[-1], '\n');
         *end = '\0';
@@ -118,6 +118,21 @@ TEST(TrajectoryRoundTrip, EveryNumberReadsBackToTheSameBits) {
     EXPECT_EQ(mismatches, 0u);
 }
 
+// CSV for a name that ends in ".csv", in lower case as the documents say; the text format for any other.
+TEST(TrajectoryRoundTrip, TheNameChoosesTheFormat) {
+    const struct {
+        const char *name;
+        TrajectoryFormat format;
+    } cases[] = {
+        {"run.csv", TrajectoryFormat::Csv},    {"out/run.csv", TrajectoryFormat::Csv},
+        {".csv", TrajectoryFormat::Csv},       {"run.txt", TrajectoryFormat::Text},
+        {"run.CSV", TrajectoryFormat::Text},   {"run.csv.txt", TrajectoryFormat::Text},
+        {"runcsv", TrajectoryFormat::Text},    {"csv", TrajectoryFormat::Text},
+        {"run.csv/", TrajectoryFormat::Text},  {"", TrajectoryFormat::Text},
+    };
+    for (const auto &c : cases) EXPECT_EQ(TrajectoryFormatOf(c.name), c.format) << c.name;
+}
+
 // A run that does not end well leaves no new file behind: the owner's end, without Finish, stops its writer
 // (here with blocks still handed over and being written) and removes the temporary file; an earlier file stays.
 TEST(TrajectoryRoundTrip, AnUnfinishedFileLeavesTheEarlierOneAsItWas) {
@@ -126,7 +141,7 @@ TEST(TrajectoryRoundTrip, AnUnfinishedFileLeavesTheEarlierOneAsItWas) {
     for (const int samples : {0, 1, 3 * 4096 + 7}) {
         {
             TrajectoryFile trajectory;
-            ASSERT_EQ(trajectory.Open(path.c_str()), TrajectoryOutcome::Written);
+            ASSERT_EQ(trajectory.Open(path.c_str(), TrajectoryFormat::Text), TrajectoryOutcome::Written);
             for (int i = 0; i < samples; i++) trajectory.Write(i, StateVector{});
         }
         EXPECT_EQ(ReadWholeFile(path), "an earlier trajectory\n") << samples;
@@ -154,7 +169,7 @@ TEST(TrajectoryRoundTrip, FailsWhenItsWriterCannotStart) {
         const rlimit limit = {bytes, bytes};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
         TrajectoryFile trajectory;
-        if (trajectory.Open(path.c_str()) != TrajectoryOutcome::Failed) _exit(12);
+        if (trajectory.Open(path.c_str(), TrajectoryFormat::Text) != TrajectoryOutcome::Failed) _exit(12);
         _exit(trajectory.Error() == EAGAIN ? 0 : 13);
     };
     if (child == 0) childWork();

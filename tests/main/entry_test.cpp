@@ -13,13 +13,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <charconv>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -674,6 +679,94 @@ TEST(Options, SaveWritesACharacterDeviceInPlace) {
         EXPECT_NE(run.out.find("Calculation complete"), std::string::npos);
         EXPECT_TRUE(NodeOf(name) == node);
         EXPECT_EQ(EntriesIn(folder), entries);
+    }
+}
+
+namespace {
+
+// The doubles of a --save file in the text format, row by row, as from_chars reads them, after the header.
+std::vector<double> TextFileValues(const std::string &text) {
+    std::vector<double> values;
+    const char *at = text.c_str() + text.find('\n') + 1, *end = text.c_str() + text.size();
+    while (at < end) {
+        double value = 0;
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if (read.ec != std::errc()) break;
+        values.push_back(value);
+        at = read.ptr + 1; // over the blank or the line end
+    }
+    return values;
+}
+
+// The README's recipes for reading the two formats with pandas and numpy. For each, one line: its name, the column
+// names it gives, and the number of rows; then a line of every value as float.hex(), row by row.
+const char Recipes[] = R"(import numpy as np
+import pandas as pd
+names = ['t', 'Br-', 'HBrO2', 'HOBr', 'BrO2', 'Ce(IV)', 'Br2', 'MA', 'Br']
+recipes = [
+    ('pandas CSV', pd.read_csv('run.csv')),
+    ('pandas CSV exact', pd.read_csv('run.csv', float_precision='round_trip')),
+    ('numpy CSV', np.loadtxt('run.csv', delimiter=',', skiprows=1)),
+    ('pandas text exact', pd.read_csv('run.txt', sep=' ', comment='#', names=names, float_precision='round_trip')),
+    ('numpy text', np.loadtxt('run.txt')),
+]
+for name, read in recipes:
+    columns = ','.join(read.columns) if isinstance(read, pd.DataFrame) else '-'
+    values = np.asarray(read, dtype=float)
+    print(name, columns, values.shape[0])
+    print(' '.join(float(value).hex() for value in values.ravel()))
+)";
+
+} // namespace
+
+// --save FILE.csv: a plain header of names and comma-separated numbers, which pandas' read_csv reads with no
+// options: the same names and rows. Its default float converter is not correctly rounded (pandas 1.5 reads some
+// of the numbers a few thousand units in the last place off, whatever the number of digits), so the README's
+// recipe for the exact values names the round-trip converter. That recipe, numpy's, and those for the text format
+// give the run's doubles bit for bit: the values of the text file as from_chars reads them.
+TEST(Options, SaveAsCsvReadsBackInPandasAndNumpy) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import pandas' 2>/dev/null"), 0)
+        << "pandas is missing: scripts/install-deps installs it (Debian package python3-pandas)";
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    dir.Write("recipes.py", Recipes);
+    ProgramRun text = RunKinovex({"--save", "run.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
+    ProgramRun csv = RunKinovex({"--save", "run.csv", "--no-window", "run.dat"}, {.workDir = dir.path});
+    ASSERT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(csv.err, "");
+    EXPECT_EQ(MaskElapsedTimes(csv.out), MaskElapsedTimes(text.out));
+    EXPECT_EQ(ReadWholeFile(dir.path + "/run.csv").substr(0, 39), "t,Br-,HBrO2,HOBr,BrO2,Ce(IV),Br2,MA,Br\n");
+    const std::vector<double> expected = TextFileValues(ReadWholeFile(dir.path + "/run.txt"));
+    ASSERT_EQ(expected.size(), 199u * 9);
+    const std::string command = "cd '" + dir.path + "' && /usr/bin/python3 recipes.py >read.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(dir.path + "/read.txt");
+
+    const std::string names = "t,Br-,HBrO2,HOBr,BrO2,Ce(IV),Br2,MA,Br";
+    const struct {
+        const char *recipe;
+        std::string columns; // "-": an array, without names
+        bool exact;
+    } cases[] = {
+        {"pandas CSV", names, false},       {"pandas CSV exact", names, true}, {"numpy CSV", "-", true},
+        {"pandas text exact", names, true}, {"numpy text", "-", true},
+    };
+    std::istringstream read(ReadWholeFile(dir.path + "/read.txt"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.recipe);
+        std::string line, values;
+        ASSERT_TRUE(std::getline(read, line) && std::getline(read, values));
+        EXPECT_EQ(line, std::string(c.recipe) + " " + c.columns + " 199");
+        if (!c.exact) continue;
+        const char *next = values.c_str();
+        int differing = 0;
+        for (const double value : expected) {
+            char *end = nullptr;
+            const double got = std::strtod(next, &end); // the hexadecimal form, exactly
+            differing += end == next || std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(value);
+            next = end;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(*next, '\0');
     }
 }
 
