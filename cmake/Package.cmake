@@ -102,11 +102,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (package dpkg-dev) reads the libraries the program is linked with and names the packages that hold
-# them, with their minimum versions: freeglut, GL, GLU and the C and C++ runtimes.
+# them, with their minimum versions: freeglut, GL, GLU, FreeType, fontconfig and the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # --png draws through EGL, whose library is linked (above); the part that draws without a display, Mesa's EGL
-# driver, is loaded at run time and found by no link.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0")
+# driver, is loaded at run time and found by no link. The legend's font is found through fontconfig at run time
+# too; without it the legend is drawn without its text.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, fonts-dejavu-core")
 # hp2xx shows the plot files; python3 runs the generator of the example point file; parallel runs examples/sweep.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hp2xx, python3, parallel")
 

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// The file holds thirty values: BegRange, NumPoints, DeltaSolve, Precision, k[0..17], c[0..7].
 enum {
-    NumValues = 30,
+    NumValues = NumParameterValues,
     PrecisionIndex = 3,  // the run values end here; their echo follows it
     FirstRateIndex = 4,
     FirstConcentrationIndex = FirstRateIndex + NumRateConstants,
@@ -22,6 +24,8 @@ enum {
 // a line longer than one read.
 struct LineReader {
     FILE *file;
+    long offset;      // bytes of the file read so far: where the next read starts
+    long readOffset;  // where the last read started
     long line;        // the line of the file where the next read starts, counted from 1
     long readLine;    // the line of the file the last read was on
     bool cut;         // the last read ended inside a line: the next one reads its rest
@@ -35,14 +39,20 @@ struct LineReader {
 static bool ReadLine(LineReader &r, char line[LineBufferSize], bool *continued) {
     *continued = r.cut;
     r.readLine = r.line;
+    r.readOffset = r.offset;
     int length = 0;
     while (length < LineBufferSize - 1) {
         int ch = std::getc(r.file);
         if (ch == EOF) break;
+        r.offset++;
         if (ch == '\r') {
             int next = std::getc(r.file);
-            if (next == '\n') ch = '\n';
-            else std::ungetc(next, r.file); // a lone CR stays an ordinary character
+            if (next == '\n') {
+                ch = '\n';
+                r.offset++;
+            } else {
+                std::ungetc(next, r.file); // a lone CR stays an ordinary character
+            }
         }
         line[length++] = static_cast<char>(ch);
         if (ch == '\n') break;
@@ -64,22 +74,37 @@ static bool ReadValueLine(LineReader &r, char line[LineBufferSize]) {
     return true;
 }
 
+// The span of a number that starts after the line's leading blanks and ends before end (the line's start if no
+// number was read); the line's bytes stand at lineOffset in the file, as read (a CR LF ends a line only after them).
+static ValueSpan SpanOf(long lineOffset, const char *line, const char *end) {
+    const char *start = line;
+    while (start < end && std::isspace(static_cast<unsigned char>(*start))) start++;
+    if (end <= start) return {lineOffset, 0};
+    return {lineOffset + (start - line), static_cast<int>(end - start)};
+}
+
 // NumPoints is a decimal integer as "%d" reads it: leading blanks, a sign, digits; "10000.0" gives 10000 and
 // "1e4" gives 1. A number beyond the int range is held at INT_MIN or INT_MAX, which the run check refuses, rather
 // than wrapped into a count that looks valid.
-static void ConvertInteger(const char *line, int *value) {
+static const char *ConvertInteger(const char *line, int *value) {
     char *end;
     long number = std::strtol(line, &end, 10);
-    if (end == line) return; // no number: the value stays as it was
+    if (end == line) return line; // no number: the value stays as it was
     if (number > INT_MAX) number = INT_MAX;
     if (number < INT_MIN) number = INT_MIN;
     *value = static_cast<int>(number);
+    return end;
 }
 
-// Every other value is a "%le" number; a line without one leaves the value as it was, which is zero.
-static void ConvertDouble(const char *line, double *value) { std::sscanf(line, "%le", value); }
+// Every other value is a "%le" number; a line without one leaves the value as it was, which is zero. Returns where
+// the number ends.
+static const char *ConvertDouble(const char *line, double *value) {
+    int consumed = 0;
+    if (std::sscanf(line, "%le%n", value, &consumed) != 1) return line;
+    return line + consumed;
+}
 
-static double *DoubleValue(RunParameters &p, int index) {
+double *DoubleValueOf(RunParameters &p, int index) {
     switch (index) {
     case 0: return &p.BegRange;
     case 2: return &p.DeltaSolve;
@@ -110,10 +135,43 @@ static void EchoConstantsAndConcentrations(const RunParameters &p, const Console
 // Reading the file
 // ------------------------------------------------------------------------------------------------------------
 
+// A parameter file is thirty short lines and their comments; a larger file is not stamped.
+static const long long MaxStampedSize = 1 << 24;
+
+static const unsigned long long HashStart = 14695981039346656037ull;
+static unsigned long long Hash(unsigned long long hash, const unsigned char *bytes, long long count) {
+    for (long long i = 0; i < count; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+FileStamp StampOfText(const char *text, long long size) {
+    if (size > MaxStampedSize) return {-1, 0};
+    return {size, Hash(HashStart, reinterpret_cast<const unsigned char *>(text), size)};
+}
+
+FileStamp StampOf(int descriptor) {
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxStampedSize)
+        return {-1, 0};
+    unsigned long long hash = HashStart;
+    long long size = 0;
+    for (;;) {
+        unsigned char block[65536];
+        const ssize_t got = pread(descriptor, block, sizeof block, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {-1, 0};
+        if (got == 0) break;
+        hash = Hash(hash, block, got);
+        size += got;
+        if (size > MaxStampedSize) return {-1, 0};
+    }
+    return {size, hash};
+}
+
 ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console) {
-    ParameterFile read = {ParameterFileOutcome::Read, {}};
+    ParameterFile read = {ParameterFileOutcome::Read, {}, {}, StampOf(fileno(file))};
     RunParameters &p = read.parameters;
-    LineReader reader = {file, 1, 1, false, 0};
+    LineReader reader = {file, 0, 0, 1, 1, false, 0};
     bool warned = false;
     for (int index = 0; index < NumValues; index++) {
         char line[LineBufferSize];
@@ -137,8 +195,8 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
                  ShowName(name).text, reader.shiftedLine);
             warned = true;
         }
-        if (index == 1) ConvertInteger(line, &p.NumPoints);
-        else ConvertDouble(line, DoubleValue(p, index));
+        const char *end = index == 1 ? ConvertInteger(line, &p.NumPoints) : ConvertDouble(line, DoubleValueOf(p, index));
+        read.spans[index] = SpanOf(reader.readOffset, line, end);
         if (index == PrecisionIndex) EchoRunValues(p, console); // before the first rate constant is read
     }
     EchoConstantsAndConcentrations(p, console);

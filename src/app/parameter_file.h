@@ -3,7 +3,11 @@
 #include <cstdio>
 
 #include "app/console.h"
+#include "sim/method.h"
 #include "sim/model.h"
+
+// The file's values in their order: BegRange, NumPoints, DeltaSolve, Precision, k[0..17], c[0..7].
+enum { NumParameterValues = 30 };
 
 struct RunParameters {
     double BegRange;              // length of the transient
@@ -12,6 +16,8 @@ struct RunParameters {
     double Precision;             // error tolerance of the integrator
     double k[NumRateConstants];   // rate constants
     double c[NumSpecies];         // initial concentrations
+    // The integration method: not a value of the file, but part of what the run is made of (--method)
+    IntegrationMethod Method = IntegrationMethod::BuiltIn;
 };
 
 // The largest NumPoints whose point memory, NumPoints x 16 bytes, still fits a signed 32-bit byte count, and the
@@ -24,10 +30,37 @@ enum class [[nodiscard]] ParameterFileOutcome {
     ReadFailed, // the file cannot be read (the message gives the error number)
 };
 
+// Where each value's number stands in the file, as the reader found it, so that a changed value can be written back
+// in its place (app/parameter_edit.h) with every other byte kept.
+struct ValueSpan {
+    long offset; // of the number's first byte from the start of the file
+    int length;  // bytes of the number's text; 0 when the line holds none (the value was read as 0)
+};
+
+// What a regular file held when it was read: its size and a hash of its bytes (FNV-1a, 64 bits). A later write into
+// it refuses a file whose stamp has changed since, however quickly after the read it was saved.
+struct FileStamp {
+    long long size; // -1: not a regular file, or too large to be a parameter file
+    unsigned long long hash;
+};
+
 struct ParameterFile {
     ParameterFileOutcome outcome;
     RunParameters parameters; // the values read; those after an early end stay 0
+    ValueSpan spans[NumParameterValues]; // each value's in the order of the file; meaningful when outcome is Read
+    FileStamp stamp;                     // of the file when it was opened
 };
+
+// The value at index in the file's order, for every index but 1 (NumPoints, an int).
+double *DoubleValueOf(RunParameters &p, int index);
+inline double DoubleValueOf(const RunParameters &p, int index) {
+    return *DoubleValueOf(const_cast<RunParameters &>(p), index);
+}
+
+// The stamp of the open file's whole content, read with pread, so that where the descriptor stands is not moved.
+FileStamp StampOf(int descriptor);
+// The stamp of a file whose whole content is text.
+FileStamp StampOfText(const char *text, long long size);
 
 // Reads the thirty values from file (opened by the caller; name is used in messages), echoes them and closes the
 // file. An early end or a read error is reported with one line.

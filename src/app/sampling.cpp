@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/trajectory_file.h"
+#include "sim/species.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and conversions
@@ -89,7 +90,7 @@ static bool ObservePhase(void *context, const Solver &solver) {
         const double percent = PercentReached(solver.Integrator.Time, static_cast<int>(solver.Control.RunEnd));
         p.watch->percent.store(static_cast<int>(percent), std::memory_order_relaxed);
     }
-    return !p.watch->stop.load(std::memory_order_relaxed);
+    return !p.watch->stop.stop_requested();
 }
 
 enum class Phase { Transient, Samples };
@@ -165,22 +166,28 @@ void StartSimulation(Solver &solver, const RunParameters &parameters) {
     for (int i = 0; i < NumRateConstants; i++) solver.Constants.k[i] = parameters.k[i];
     for (int i = 0; i < NumSpecies; i++) solver.State.y[i] = parameters.c[i];
     solver.Integrator.Tolerance = parameters.Precision;
+    solver.Method = parameters.Method;
     // The integrator's progress check weighs its pace against the time to the end of the whole run, not only
     // to the end of the sample in hand.
     solver.Control.RunEnd = parameters.DeltaSolve * parameters.NumPoints + parameters.BegRange;
 }
 
-// Record i of the trajectory: y[0], y[4] and y[5] are the coordinates of the portrait, y[7] its colour.
+// Record i of the trajectory: the concentrations of the portrait's three coordinates and its colour.
 static void StoreSample(const StateVector &state, PointRecord &record) {
-    record.v[0] = static_cast<float>(state.y[0]);
-    record.v[1] = static_cast<float>(state.y[4]);
-    record.v[2] = static_cast<float>(state.y[5]);
-    record.v[3] = static_cast<float>(state.y[7]);
+    for (int f = 0; f < PortraitAxisCount; f++) record.v[f] = static_cast<float>(state.y[PortraitAxes[f].species]);
 }
 
-static void WriteCounters(const SolverStats &stats, const Console &console) {
-    Print(console, "Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", stats.Funs, stats.Jacs, stats.LUm,
-          stats.Slt, stats.Steps);
+// The built-in method's counters keep their line; a high-order method (only --method chooses one) has its own,
+// with the rejected attempts, which the built-in method does not count.
+static void WriteCounters(const Solver &solver, const Console &console) {
+    const SolverStats &stats = solver.Stats;
+    if (solver.Method == IntegrationMethod::BuiltIn) {
+        Print(console, "Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", stats.Funs, stats.Jacs, stats.LUm,
+              stats.Slt, stats.Steps);
+        return;
+    }
+    Print(console, "Method %s: steps %lld, rejected %lld, f-calls %lld, Jacobians %lld, factorisations %lld\n",
+          NameOfMethod(solver.Method), stats.Steps, solver.Rodas.RejectedSteps, stats.Funs, stats.Jacs, stats.LUm);
 }
 
 // The transient settles the trajectory on its attractor; then NumPoints samples are stored DeltaSolve apart. The
@@ -214,7 +221,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     StartProgress(progress, solver, Phase::Samples, parameters.DeltaSolve * numPoints, watch, console);
     PointRecord *records = points.PointBuffer.get();
     for (int i = 0; i < numPoints; i++) {
-        if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) return Stop(progress, solver, console);
+        if (watch != nullptr && watch->stop.stop_requested()) return Stop(progress, solver, console);
         StoreSample(solver.State, records[i]);
         if (trajectory != nullptr && i < numPoints - 1)
             trajectory->Write(solver.Integrator.Time, solver.State);
@@ -232,7 +239,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
 
     Print(console, "\nCalculation complete, elapsed time: %10.3f and %10.3f seconds\n", transientEnd - transientStart,
           samplingEnd - samplingStart);
-    WriteCounters(solver.Stats, console);
+    WriteCounters(solver, console);
     points.PointCount = numPoints - 1;
     return SamplingOutcome::Done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sampling run: the transient, then NumPoints samples DeltaSolve apart, with progress and statistics.
 #include <atomic>
+#include <stop_token>
 
 #include "app/console.h"
 #include "app/parameter_file.h"
@@ -17,11 +18,11 @@ enum class [[nodiscard]] SamplingOutcome {
 };
 
 // What another thread may see of a sampling run and do to it: how far it is, whether it should stop. Only the
-// sampling run's own thread writes percent; stop is set from outside and read before every sample and every few
-// milliseconds of the integration, so that a long transient or a long interval stops too.
+// sampling run's own thread writes percent; a stop asked through stop's source is seen before every sample and
+// every few milliseconds of the integration, so that a long transient or a long interval stops too.
 struct SamplingWatch {
-    std::atomic<int> percent{0};   // the share of the end time reached, in whole per cent, as the progress shows it
-    std::atomic<bool> stop{false}; // the run ends soon, with SamplingOutcome::Stopped
+    std::atomic<int> percent{0}; // the share of the end time reached, in whole per cent, as the progress shows it
+    std::stop_token stop;        // a stop asked: the run ends soon, with SamplingOutcome::Stopped
 };
 
 // Sets solver up as a new simulation of parameters (constants, initial state, tolerance).

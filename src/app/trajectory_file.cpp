@@ -11,23 +11,22 @@
 #include <thread>
 
 #include "app/file_writer.h"
+#include "sim/species.h"
 
 namespace {
 
-// The header's names, blank-separated: the time, then the eight species in the order of the state vector.
-const char ColumnNames[] = "t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br";
-
 char Separator(TrajectoryFormat format) { return format == TrajectoryFormat::Csv ? ',' : ' '; }
 
-// The text format's header is a comment, which the point-file reader takes as names; CSV's is a plain line of
-// names.
+// The names of the time and of each species in the order of the state vector. The text format's header is a
+// comment, which the point-file reader takes as names; CSV's is a plain line of names.
 void PutHeader(BufferedWriter &text, TrajectoryFormat format) {
-    if (format == TrajectoryFormat::Text) text.Put("# ");
-    char *const names = text.Room(sizeof ColumnNames);
-    char *end = names;
-    for (const char *name = ColumnNames; *name != '\0'; name++) *end++ = *name == ' ' ? Separator(format) : *name;
-    *end++ = '\n';
-    text.Advance(end);
+    const char separator[] = {Separator(format), '\0'};
+    text.Put(format == TrajectoryFormat::Text ? "# t" : "t");
+    for (const char *name : SpeciesNames) {
+        text.Put(separator);
+        text.Put(name);
+    }
+    text.Put("\n");
 }
 
 // The time and the eight concentrations of one sample.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "main/ending.h"
 #include "main/input_phase.h"
 #include "main/options.h"
 #include "main/rerun.h"
@@ -54,25 +55,44 @@ void PrintUsage(const Console &console) {
 // ------------------------------------------------------------------------------------------------------------
 
 // --png: the picture of the default view, drawn offscreen, in place of the window.
-static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
-    switch (RenderOffscreen(viewer, file, size)) {
-    case OffscreenOutcome::Written: return {RunOutcome::Shown};
+static RunResult DrawImage(Viewer &viewer, const char *file, int size) {
+    switch (RenderOffscreen(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, file, size)) {
+    case OffscreenOutcome::Written: return {RunOutcome::Done};
     case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
     case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
     }
     return {RunOutcome::OffscreenFailed};
 }
 
-static int Ended(const RunFailure &failure, const Console &console) {
-    if (failure.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
-    return ReportOutcome(failure, console);
+// The window, with later runs of the same input behind it: `r`, and every save with --watch. The later runs end
+// before the window's outcome is reported, so their last text comes before its message; a window lost on the way
+// ends the process through EndProgram.
+static RunResult ShowWindow(Viewer &viewer, const ProgramOptions &options, const Console &console) {
+    Rerun rerun(options, console);
+    viewer.Source = SourceOf(rerun);
+    EndingRecord ending;
+    ending.console = console;
+    ending.rerun = &rerun;
+    const ViewerOutcome shown = StartViewer(viewer, WindowEndingOf(ending));
+    viewer.Source = {}; // the later runs end with this function
+    switch (shown) {
+    case ViewerOutcome::Closed: return {RunOutcome::WindowClosed};
+    case ViewerOutcome::Escaped: return {RunOutcome::WindowEscaped};
+    case ViewerOutcome::NotSetUp: return {RunOutcome::ViewerFailed};
+    }
+    return {RunOutcome::ViewerFailed};
+}
+
+static int Ended(const RunResult &result, const Console &console) {
+    if (result.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
+    return ReportOutcome(result, console);
 }
 
 int RunProgram(int argc, char **argv, const Console &console) {
     std::set_terminate(EndOnUncaughtException);
     const ParsedOptions parsed = ParseOptions(argc, argv, console);
     if (parsed.outcome == OptionsOutcome::Refused) return ReportOutcome({RunOutcome::OptionsRefused}, console);
-    if (parsed.outcome != OptionsOutcome::Run) return ReportOutcome({RunOutcome::Shown}, console);
+    if (parsed.outcome != OptionsOutcome::Run) return ReportOutcome({RunOutcome::Done}, console);
     const ProgramOptions &options = parsed.options;
 
     WriteBanner(console);
@@ -82,21 +102,15 @@ int RunProgram(int argc, char **argv, const Console &console) {
     // The viewer is the points' last owner; the input phase fills them in place.
     Viewer viewer = {};
     viewer.console = console;
-    const RunFailure input = ComputePoints(options, true, viewer.Points, viewer.Labels, console, nullptr);
-    if (input.outcome != RunOutcome::Shown) return Ended(input, console);
-    viewer.View.legend = options.legend ? 1 : 0;
+    const RunResult input = ComputePoints(options, true, viewer.Shown, console, nullptr);
+    if (input.outcome != RunOutcome::Done) return Ended(input, console);
+    viewer.Look.View.legend = options.legend ? 1 : 0;
 
     if (options.pngFile != nullptr) return Ended(DrawImage(viewer, options.pngFile, options.pngSize), console);
 
     WriteLine(console, "Go to graph");
     PrintUsage(console);
     Flush(console); // all console text is out before the window opens
-    if (options.noWindow) return ReportOutcome({RunOutcome::Shown}, console);
-    // Later runs of the same input, while the window is open: `r`, and every save with --watch.
-    Rerun rerun;
-    AttachRerun(rerun, options, console, viewer);
-    const ViewerOutcome shown = StartViewer(viewer);
-    DetachRerun(rerun);
-    if (shown != ViewerOutcome::Closed) return Ended({RunOutcome::ViewerFailed}, console);
-    return ReportOutcome({RunOutcome::Shown}, console);
+    if (options.noWindow) return ReportOutcome({RunOutcome::Done}, console);
+    return Ended(ShowWindow(viewer, options, console), console);
 }

@@ -26,12 +26,12 @@ static void WarnWithoutDisplay(const ProgramOptions &options, const Console &con
 
 // The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
 // may stop it.
-static RunFailure Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
-                         const Console &console, SamplingWatch *watch) {
+static RunResult Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
+                        const Console &console, SamplingWatch *watch) {
     Solver solver;
     StartSimulation(solver, parameters);
     switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
-    case SamplingOutcome::Done: return {RunOutcome::Shown};
+    case SamplingOutcome::Done: return {RunOutcome::Done};
     case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
     case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
     case SamplingOutcome::Stopped: return {RunOutcome::Stopped};
@@ -40,15 +40,15 @@ static RunFailure Sample(const RunParameters &parameters, PointSet &points, Traj
 }
 
 // The --save file that failed, with what is left of an earlier file of its name.
-static RunFailure TrajectoryFailure(const TrajectoryFile &trajectory, const char *name) {
+static RunResult TrajectoryFailure(const TrajectoryFile &trajectory, const char *name) {
     return {trajectory.LeavesEarlierFile() ? RunOutcome::TrajectoryNotSaved : RunOutcome::TrajectoryNotWritten, name,
             trajectory.Error()};
 }
 
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
 // --save, when given, receives the trajectory, and only when the run completes.
-static RunFailure SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                 const Console &console, SamplingWatch *watch) {
+static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
+                                const Console &console, SamplingWatch *watch) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -66,21 +66,23 @@ static RunFailure SimulatePoints(const char *name, bool isDefault, const Program
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    const RunFailure sampled = Sample(read.parameters, points, saving, console, watch);
-    if (saving == nullptr || sampled.outcome != RunOutcome::Shown) return sampled; // an unfinished file goes
+    RunParameters parameters = read.parameters;
+    parameters.Method = options.method;
+    const RunResult sampled = Sample(parameters, points, saving, console, watch);
+    if (saving == nullptr || sampled.outcome != RunOutcome::Done) return sampled; // an unfinished file goes
     if (trajectory.Finish() != TrajectoryOutcome::Written) return TrajectoryFailure(trajectory, options.saveFile);
     return sampled;
 }
 
 // Point-file mode: the file of --points, or the first of two or more arguments (the rest are ignored).
 // The names of a header line, when --columns found one, go into names.
-static RunFailure ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
-                               const Console &console) {
+static RunResult ImportPoints(const ProgramOptions &options, PointSet &points, PointColumnNames &names,
+                              const Console &console) {
     const char *path = options.input;
     const PointFileRead read = ReadPointFile(path, points, console, options.columns);
     names = read.names;
     switch (read.outcome) {
-    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Shown};
+    case PointFileOutcome::Read: WarnWithoutDisplay(options, console); return {RunOutcome::Done};
     case PointFileOutcome::NotOpened: return {RunOutcome::PointFileNotOpened, path, read.openError};
     case PointFileOutcome::NoMemory: return {RunOutcome::NoMemory};
     }
@@ -95,19 +97,21 @@ const char *InputFile(const ProgramOptions &options) {
     return options.input != nullptr ? options.input : DefaultParameterFile;
 }
 
-RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
-                         const Console &console, SamplingWatch *watch) {
+RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
+                        SamplingWatch *watch) {
+    PointSet &points = shown.Points;
     PointColumnNames names = {};
-    const RunFailure input =
+    const RunResult input =
         options.mode == InputMode::Points
             ? ImportPoints(options, points, names, console)
             : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
                              watch);
-    if (input.outcome != RunOutcome::Shown) return input;
+    if (input.outcome != RunOutcome::Done) return input;
 
     const RangeSearch search = FindRanges(points, console);
     if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
     StretchPoints(points, search.ranges, console);
-    labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
-    return {RunOutcome::Shown};
+    shown.Ranges = search.ranges;
+    shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
+    return {RunOutcome::Done};
 }

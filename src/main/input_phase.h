@@ -7,12 +7,13 @@
 #include "app/sampling.h"
 #include "main/options.h"
 #include "main/run_outcome.h"
-#include "view/legend.h"
+#include "view/portrait.h"
 
 // The name of the input file options name (kinovex.dat when they name none).
 const char *InputFile(const ProgramOptions &options);
-// The data phases of a run: the points of options's input, their ranges, the points stretched into the viewing
-// cube, and what the legend names. A first run reports a missing kinovex.dat as DefaultFileMissing, a later one as
-// a file that cannot be opened. watch, when given, sees the sampling run and may stop it (RunOutcome::Stopped).
-RunFailure ComputePoints(const ProgramOptions &options, bool firstRun, PointSet &points, LegendLabels &labels,
-                         const Console &console, SamplingWatch *watch);
+// The data phases of a run into shown: the points of options's input, their ranges, the points stretched into
+// the viewing cube, and what the legend names. A first run reports a missing kinovex.dat as DefaultFileMissing, a
+// later one as a file that cannot be opened. watch, when given, sees the sampling run and may stop it
+// (RunOutcome::Stopped).
+RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
+                        SamplingWatch *watch);

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "view/key_table.h"
+
 // ------------------------------------------------------------------------------------------------------------
 // The usage text of --help
 // ------------------------------------------------------------------------------------------------------------
 
-static const char HelpText[] =
+static const char HelpBeforeKeys[] =
     "Usage: kinovex [OPTION]... [PARAMETER-FILE]\n"
     "       kinovex [OPTION]... --points POINT-FILE\n"
     "       kinovex [OPTION]... POINT-FILE ANY...\n"
@@ -33,22 +35,15 @@ static const char HelpText[] =
     "      --png FILE          draw the portrait offscreen into the PNG image FILE and exit\n"
     "      --size N            the image's width and height for --png, 1 to 8192 (default 700)\n"
     "      --watch             run again whenever the input file is saved, as r does\n"
+    "      --method NAME       integrate with NAME: builtin (the default, of order 3), rodas5p (order 5)\n"
+    "                          or rodas4 (order 4), the last two with the exact Jacobian and faster at a\n"
+    "                          tight Precision; the run prints the method's counters\n"
     "  --                      end of the options\n"
     "\n"
-    "Keys in the window:\n"
-    "  Left, Right, Up, Down, z, x   turn the portrait\n"
-    "  1, 2                          zoom in, zoom out\n"
-    "  3                             perspective or orthographic projection\n"
-    "  4                             points, one line, separate segments\n"
-    "  v, c                          larger, smaller points and lines\n"
-    "  d, a; w, s; q, e              move the portrait\n"
-    "  Space                         undo those moves\n"
-    "  p                             write the plot file Kinovex.PLT\n"
-    "  h                             show or hide the legend: axes, colour bar, status line\n"
-    "  i                             write the window's picture as the PNG image Kinovex.png\n"
-    "  r                             run the input file again, keeping the view\n"
-    "  Escape                        end\n"
-    "  left mouse button             drag to turn the portrait\n"
+    "Keys in the window:\n";
+
+// After the key list, which the key table writes.
+static const char HelpAfterKeys[] =
     "\n"
     "Exit status:\n"
     "  0    the window was closed (or --help, --version, --no-window, --png)\n"
@@ -73,6 +68,7 @@ enum OptionCode {
     OptionPng,
     OptionSize,
     OptionWatch,
+    OptionMethod,
 };
 
 static const option LongOptions[] = {
@@ -86,6 +82,7 @@ static const option LongOptions[] = {
     {"png", required_argument, nullptr, OptionPng},
     {"size", required_argument, nullptr, OptionSize},
     {"watch", no_argument, nullptr, OptionWatch},
+    {"method", required_argument, nullptr, OptionMethod},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -138,6 +135,17 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
     return {OptionsOutcome::Refused, {}};
 }
 
+// A name that is no method's is refused with the list of the names.
+static ParsedOptions RefuseMethod(const Console &console, const char *name) {
+    char format[160] = "--method wants one of";
+    for (const MethodName &m : MethodNames) {
+        std::strncat(format, &m == &MethodNames[0] ? " " : ", ", sizeof format - std::strlen(format) - 1);
+        std::strncat(format, m.name, sizeof format - std::strlen(format) - 1);
+    }
+    std::strncat(format, ": '%s'", sizeof format - std::strlen(format) - 1);
+    return Refuse(console, format, name);
+}
+
 // ------------------------------------------------------------------------------------------------------------
 // Parsing
 // ------------------------------------------------------------------------------------------------------------
@@ -145,7 +153,7 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
 ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     ProgramOptions options;
     const char *pointsOption = nullptr;
-    bool columnsGiven = false, sizeGiven = false;
+    bool columnsGiven = false, sizeGiven = false, methodGiven = false;
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -154,7 +162,11 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         const int code = getopt_long(argc, argv, ":hV", LongOptions, &index);
         if (code == -1) break;
         switch (code) {
-        case 'h': Write(console, HelpText); return {OptionsOutcome::Help, options};
+        case 'h':
+            Write(console, HelpBeforeKeys);
+            WriteKeyHelp(console);
+            Write(console, HelpAfterKeys);
+            return {OptionsOutcome::Help, options};
         case 'V': Write(console, VersionText); return {OptionsOutcome::Version, options};
         case OptionPoints: pointsOption = optarg; break;
         case OptionColumns:
@@ -173,6 +185,10 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
             sizeGiven = true;
             break;
         case OptionWatch: options.watch = true; break;
+        case OptionMethod:
+            if (!MethodOfName(optarg, &options.method)) return RefuseMethod(console, optarg);
+            methodGiven = true;
+            break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
             // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
@@ -205,6 +221,8 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         return Refuse(console, "%s", "--columns reads a point file: give it with --points FILE");
     if (options.saveFile != nullptr && options.mode != InputMode::Parameters)
         return Refuse(console, "%s", "--save writes a simulated trajectory: it needs a parameter file, not points");
+    if (methodGiven && options.mode != InputMode::Parameters)
+        return Refuse(console, "%s", "--method chooses the integrator of a simulation: it needs a parameter file");
     if (sizeGiven && options.pngFile == nullptr) return Refuse(console, "%s", "--size sets the size of --png FILE");
     return {OptionsOutcome::Run, options};
 }

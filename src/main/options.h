@@ -4,6 +4,7 @@
 // ignored).
 #include "app/console.h"
 #include "app/point_file.h"
+#include "sim/method.h"
 
 enum class InputMode { Parameters, Points };
 
@@ -17,6 +18,7 @@ struct ProgramOptions {
     const char *pngFile = nullptr;  // --png: the portrait drawn offscreen into this file, no window
     int pngSize = 700;              // --size: its width and height in pixels
     bool watch = false;             // --watch: a new run whenever the input file is saved
+    IntegrationMethod method = IntegrationMethod::BuiltIn; // --method: the integrator of every simulated run
 };
 
 enum class OptionsOutcome {

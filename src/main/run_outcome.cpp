@@ -20,7 +20,11 @@ struct OutcomeRow {
 const char OpenDiagnostic[] = "kinovex: %s: %s\n";
 
 const OutcomeRow Outcomes[] = {
-    {RunOutcome::Shown, 0, nullptr},
+    {RunOutcome::Done, 0, nullptr},
+    {RunOutcome::WindowClosed, 0, nullptr},
+    {RunOutcome::WindowEscaped, 0, nullptr},
+    {RunOutcome::ConnectionLost, 2, nullptr, "Error: the connection to the X server is lost.\n"},
+    {RunOutcome::ToolkitFailed, 2, nullptr, "%s\n"}, // the name is the toolkit's own message
     {RunOutcome::OptionsRefused, 2, nullptr},
     {RunOutcome::DefaultFileMissing, 1, nullptr}, // the usage text says what to give
     {RunOutcome::ParameterFileNotOpened, 2, "Error opening file '%s' #%d\n", OpenDiagnostic},
@@ -40,15 +44,15 @@ const OutcomeRow Outcomes[] = {
 
 } // namespace
 
-int ReportOutcome(const RunFailure &failure, const Console &console) {
+int ReportOutcome(const RunResult &result, const Console &console) {
     for (const OutcomeRow &row : Outcomes) {
-        if (row.outcome != failure.outcome) continue;
+        if (row.outcome != result.outcome) continue;
         if (row.message != nullptr) {
-            Print(console, row.message, ShowName(failure.name).text, failure.error);
+            Print(console, row.message, ShowName(result.name).text, result.error);
             Flush(console);
         }
         if (row.diagnostic != nullptr)
-            Warn(console, row.diagnostic, ShowName(failure.name).text, std::strerror(failure.error));
+            Warn(console, row.diagnostic, ShowName(result.name).text, std::strerror(result.error));
         return row.exitCode;
     }
     return 2;

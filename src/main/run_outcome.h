@@ -3,8 +3,12 @@
 #include "app/console.h"
 
 enum class RunOutcome {
-    Shown,                  // the viewer's window was closed (Escape ends the process with 0 from inside it), or
-                            // the run ended as asked without one (--no-window, --png)
+    Done,                   // the phase or the run did what was asked: the points are there, the image written,
+                            // --help, --version or --no-window done
+    WindowClosed,           // the window was closed, or destroyed by another client
+    WindowEscaped,          // Escape ended the window
+    ConnectionLost,         // the connection to the X server was lost while the window was open
+    ToolkitFailed,          // the window's toolkit failed once the window was up (name: the toolkit's message)
     OptionsRefused,         // a wrong option (the line on the diagnostics says which)
     DefaultFileMissing,     // no argument and no kinovex.dat here (the usage text has been written)
     ParameterFileNotOpened, // a parameter file cannot be opened
@@ -22,7 +26,7 @@ enum class RunOutcome {
 };
 
 // An outcome with what its message names: the file and the error number of a failed open or write.
-struct RunFailure {
+struct RunResult {
     RunOutcome outcome;
     const char *name = nullptr;
     int error = 0;
@@ -31,7 +35,7 @@ struct RunFailure {
 // Writes the outcome's message, where the table has one, and returns its exit code. Outcomes whose message names a
 // value only the phase that found them knows (a parameter, a time, a line of a file) have that message written
 // there, and only their code here.
-[[nodiscard]] int ReportOutcome(const RunFailure &failure, const Console &console);
+[[nodiscard]] int ReportOutcome(const RunResult &result, const Console &console);
 
 // The program's terminate handler (std::set_terminate). The program throws nothing, but the OpenGL driver's
 // compiler does: an allocation it cannot have ends the process with std::bad_alloc. That ending is reported as the

@@ -4,6 +4,7 @@
 
 #include "sim/lu_solve.h"
 #include "sim/rates_of.h"
+#include "sim/rodas.h"
 
 // ============================================================================================================
 // Constants
@@ -295,7 +296,7 @@ static IntegratorStatus CountForcedStep(IntegratorState &in, const StepWork &w, 
 // At the end of each window of GuardSteps steps: would the time still to go, at the window's pace, take more
 // than MaxStepsToGo steps? Written without a division, so a window that covered no time at all fails too; a
 // time to go that is not a number fails nothing.
-static IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &control) {
+IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &control) {
     const int window = GuardStepsOf(control);
     if (++in.WindowSteps < window) return IntegratorStatus::Ok;
     const double covered = in.Time - in.WindowStart;
@@ -355,6 +356,7 @@ void ComputeJacobian(Solver &s) {
 }
 
 IntegratorStatus AdvanceBy(Solver &s, double interval) {
+    if (s.Method != IntegrationMethod::BuiltIn) return RodasAdvanceBy(s, interval);
     IntegratorState &in = s.Integrator;
     const AdvanceControl &control = s.Control;
     in.TargetTime = in.Time + interval;

@@ -4,7 +4,9 @@
 // it can. It advances a Solver's state in place.
 #include "sim/kernel_lanes.h"
 #include "sim/lu.h"
+#include "sim/method.h"
 #include "sim/model.h"
+#include "sim/rodas_state.h"
 #include "sim/solver_stats.h"
 
 // The integrator's own working state. Fields start at their initial values, so `= {}` gives a new simulation.
@@ -59,7 +61,8 @@ struct StepWork {
 };
 
 // One simulation: everything the integration reads and writes. A caller owns it and may keep any number of them;
-// `Solver s = {}` and then the constants, the initial state and the tolerance give a new simulation at time 0.
+// `Solver s = {}` and then the constants, the initial state and the tolerance give a new simulation at time 0,
+// run by the built-in method unless Method names another.
 struct Solver {
     RateConstants Constants;
     StateVector State;
@@ -68,6 +71,8 @@ struct Solver {
     StepWork Work;
     SolverStats Stats;
     AdvanceControl Control;
+    IntegrationMethod Method; // set before the first AdvanceBy
+    RodasState Rodas;         // the working state of the high-order methods
 };
 
 // Results of IntegratorStep and AdvanceBy. On a failure nothing of the failed step is kept: the state and
@@ -97,4 +102,9 @@ void ComputeJacobian(Solver &s);
 // step that fails, at the step budget or when the observer asks, and returns its status. An interval that is not
 // a number ends after one step of MinStep (no distance to such a target exceeds the end tolerance); an infinite
 // one, like any very long one, runs on.
+// With another Method than BuiltIn, the method of sim/rodas.h integrates the interval (see RodasAdvanceBy).
 IntegratorStatus AdvanceBy(Solver &s, double interval);
+// The progress check of both methods, after every accepted step: at the end of each window of
+// Control.GuardSteps steps, NoProgress when at the window's pace the time still to go to the end of the run
+// (Control.RunEnd, or TargetTime) would take more than 1e13 steps.
+IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &control);

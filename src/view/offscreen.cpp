@@ -89,15 +89,16 @@ bool Open(OffscreenContext &c, int size) {
 
 // The order of the window's start: the lights with the modelview matrix at the identity, then the projection of
 // the picture's size, then the frame.
-OffscreenOutcome RenderOffscreen(Viewer &viewer, const char *path, int size) {
+OffscreenOutcome RenderOffscreen(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console,
+                                 const char *path, int size) {
     OffscreenContext context;
     if (!Open(context, size)) {
         Close(context);
         return OffscreenOutcome::NoContext;
     }
-    InitLighting(viewer.View);
-    ReshapeView(viewer.View, size, size);
-    const int error = ExportImage(viewer, path);
+    InitLighting(view);
+    ReshapeView(view, size, size);
+    const int error = ExportImage(shown, view, font, console, path);
     Close(context);
     return error == 0 ? OffscreenOutcome::Written : OffscreenOutcome::NotWritten;
 }

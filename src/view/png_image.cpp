@@ -68,11 +68,11 @@ int WritePngImage(const char *path, int width, int height, const unsigned char *
 // The picture
 // ---------------------------------------------------------------------------------------------------------------
 
-int ExportImage(Viewer &viewer, const char *path) {
-    Print(viewer.console, "Creating PNG file %s\n", ShowName(path).text);
-    Flush(viewer.console);
-    DrawPicture(viewer);
-    const int width = viewer.View.windowWidth, height = viewer.View.windowHeight;
+int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path) {
+    Print(console, "Creating PNG file %s\n", ShowName(path).text);
+    Flush(console);
+    DrawPicture(shown, view, font, console);
+    const int width = view.windowWidth, height = view.windowHeight;
     const size_t size = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
     std::unique_ptr<unsigned char[]> rgb(new (std::nothrow) unsigned char[size > 0 ? size : 1]);
     int error = ENOMEM;
@@ -82,10 +82,10 @@ int ExportImage(Viewer &viewer, const char *path) {
         error = WritePngImage(path, width, height, rgb.get());
     }
     if (error != 0) {
-        ReportWriteFailure(path, error, viewer.console);
+        ReportWriteFailure(path, error, console);
         return error;
     }
-    Print(viewer.console, "Creating PNG file %s - all done\n", ShowName(path).text);
-    Flush(viewer.console);
+    Print(console, "Creating PNG file %s - all done\n", ShowName(path).text);
+    Flush(console);
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The viewer's mutable state: how the portrait is turned, scaled, moved and drawn.
+// How the window shows the portrait: how it is turned, scaled, moved and drawn, and the drag that turns it.
 
 // Fields start at their initial values, so `= {}` gives the view of a new window.
 struct ViewState {
@@ -18,4 +18,10 @@ struct ViewState {
 struct DragState {
     int dragging; // 1 once a drag has recorded a pointer position
     int lastX, lastY;
+};
+
+// Everything of how the portrait is shown that the keys and the mouse change.
+struct PortraitView {
+    ViewState View;
+    DragState Drag;
 };

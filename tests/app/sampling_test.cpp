@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <stop_token>
 #include <thread>
 
 #include "app/parameter_file.h"
@@ -285,13 +286,15 @@ TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
     PointSet points;
     CapturedConsole captured;
     const Console console = captured.console();
+    std::stop_source stop;
     SamplingWatch watch;
+    watch.stop = stop.get_token();
     SamplingOutcome outcome = SamplingOutcome::Done;
     std::thread run([&] { outcome = RunSampling(parameters, s, points, console, nullptr, &watch); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (watch.percent.load() < 5 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    watch.stop.store(true);
+    stop.request_stop();
     run.join();
 
     EXPECT_EQ(outcome, SamplingOutcome::Stopped);
@@ -313,8 +316,10 @@ TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
     Solver again;
     StartSimulation(again, longTransient);
     CapturedConsole before;
+    std::stop_source stopBefore;
+    stopBefore.request_stop();
     SamplingWatch stopped;
-    stopped.stop.store(true);
+    stopped.stop = stopBefore.get_token();
     EXPECT_EQ(RunSampling(longTransient, again, points, before.console(), nullptr, &stopped),
               SamplingOutcome::Stopped);
     EXPECT_EQ(before.out, "Calculate begining range: 2000000000.00\n");

@@ -16,6 +16,7 @@
 #include <bit>
 #include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -436,6 +437,11 @@ TEST(Options, TableOfArgumentCases) {
         Refused("--save without its file", {"run.dat", "--save"}, "option '--save' needs a value"),
         Refused("--png without its file", {"--png"}, "option '--png' needs a value"),
         Refused("--size without its value", {"--size"}, "option '--size' needs a value"),
+        Refused("--method without its name", {"run.dat", "--method"}, "option '--method' needs a value"),
+        Refused("--method with a name no method has", {"--method", "Rodas5P", "run.dat"},
+                "--method wants one of builtin, rodas5p, rodas4: 'Rodas5P'"),
+        Refused("--method with a point file", {"--method", "rodas5p", "--points", "p.txt"},
+                "--method chooses the integrator of a simulation: it needs a parameter file"),
         Refused("--columns with two columns", {"--points", "p.txt", "--columns", "2,3"},
                 "--columns wants three or four column numbers from 1, as 2,6,7 or 2,6,7,9: '2,3'"),
         Refused("--columns with five columns", {"--points", "p.txt", "--columns", "1,2,3,4,5"},
@@ -475,7 +481,7 @@ TEST(Options, HelpCoversModesOptionsKeysAndExitCodes) {
     EXPECT_EQ(h.exitCode, 0);
     for (const char *text : {"[PARAMETER-FILE]", "--points POINT-FILE", "POINT-FILE ANY...", "-h, --help",
                              "-V, --version", "--columns X,Y,Z[,C]", "--save FILE", "--no-window", "--legend",
-                             "--png FILE", "--size N", "--watch", "\n  --  ", "Left, Right, Up, Down, z, x", "Escape",
+                             "--png FILE", "--size N", "--watch", "--method NAME", "rodas5p", "rodas4", "\n  --  ", "Left, Right, Up, Down, z, x", "Escape",
                              "mouse", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  255 "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
@@ -524,6 +530,55 @@ TEST(Options, SaveWritesTheTrajectoryBesideTheUnchangedConsoleText) {
     }
     EXPECT_EQ(lines, 199); // the points the portrait shows
     EXPECT_EQ(FilesIn(dir.path), 2); // run.dat and run.txt: no temporary file is left
+}
+
+// The last line of a --save file: the time and the eight concentrations of the last point shown.
+std::vector<double> LastSample(const std::string &text) {
+    const size_t start = text.rfind('\n', text.size() - 2) + 1;
+    std::vector<double> values;
+    double v = 0.0;
+    int taken = 0;
+    for (const char *p = text.c_str() + start; std::sscanf(p, "%lf%n", &v, &taken) == 1; p += taken)
+        values.push_back(v);
+    return values;
+}
+
+// --method builtin is the default run to the byte. A high-order method prints the same lines, the same echo and
+// the same times, with the numbers it computed and its own counters line; its --save file holds the same
+// samples, within the accuracy of Precision 1e-7.
+TEST(Options, MethodChoosesTheIntegratorOfTheRunAndItsCounters) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    const ProgramRun plain = RunKinovex({"run.dat", "--no-window", "--save", "plain.txt"}, {.workDir = dir.path});
+    const ProgramRun builtIn = RunKinovex({"--method", "builtin", "--no-window", "run.dat"}, {.workDir = dir.path});
+    EXPECT_EQ(MaskElapsedTimes(builtIn.out), MaskElapsedTimes(plain.out));
+    const ProgramRun rodas =
+        RunKinovex({"--method=rodas5p", "--no-window", "--save", "rodas.txt", "run.dat"}, {.workDir = dir.path});
+    EXPECT_EQ(rodas.exitCode, 0);
+    EXPECT_EQ(rodas.err, "");
+    const std::string until = "Calculate begining range:";
+    EXPECT_EQ(rodas.out.substr(0, rodas.out.find(until)), plain.out.substr(0, plain.out.find(until)));
+    EXPECT_NE(rodas.out.find("Calculate until 30 \n"), std::string::npos) << rodas.out;
+    EXPECT_EQ(rodas.out.find("Funs: "), std::string::npos);
+    const size_t counters = rodas.out.find("Method rodas5p: steps ");
+    ASSERT_NE(counters, std::string::npos) << rodas.out;
+    long long steps, rejected, funs, jacobians, factorisations;
+    ASSERT_EQ(std::sscanf(rodas.out.c_str() + counters,
+                          "Method rodas5p: steps %lld, rejected %lld, f-calls %lld, Jacobians %lld, factorisations "
+                          "%lld\n",
+                          &steps, &rejected, &funs, &jacobians, &factorisations),
+              5);
+    // Seven evaluations per attempt, one at the end of each step and one at the start; a Jacobian at the start and
+    // at the end of each step; a factorisation per attempt.
+    EXPECT_EQ(funs, 7 * (steps + rejected) + steps + 1);
+    EXPECT_EQ(jacobians, steps + 1);
+    EXPECT_EQ(factorisations, steps + rejected);
+    const std::vector<double> expected = LastSample(ReadWholeFile(dir.path + "/plain.txt"));
+    const std::vector<double> computed = LastSample(ReadWholeFile(dir.path + "/rodas.txt"));
+    ASSERT_EQ(expected.size(), 9u);
+    ASSERT_EQ(computed.size(), 9u);
+    EXPECT_NEAR(computed[0], expected[0], 1e-9); // the same sample time
+    for (int i = 1; i < 9; i++) EXPECT_NEAR(computed[i], expected[i], 1e-4 * std::fabs(expected[i])) << i;
 }
 
 // A write that fails (here a file-size limit) ends the run with a message and 2; an earlier file of that name

@@ -23,6 +23,7 @@
 
 #include "support/data_run.h"
 #include "support/run_program.h"
+#include "view/font.h"
 #include "view/legend.h"
 #include "support/scratch_cwd.h"
 #include "view/toolkit.h"
@@ -104,14 +105,26 @@ protected:
     void SetUp() override { Launch({dir.Write("small.dat", SmallParameterFile())}); }
 
     // Starts the program with these arguments in workDir (the scratch folder when "") and waits for its first
-    // frame. Its console goes to console.txt in the scratch folder.
-    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "") {
+    // frame. Its console goes to console.txt in the scratch folder. environment ("NAME=VALUE") is set for it
+    // beside the test's own.
+    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "",
+                const std::vector<std::string> &environment = {}) {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         exitStatus = -1;
         picture.clear();
         std::vector<const char *> argv = {KINOVEX_BINARY};
         for (const std::string &a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
+        std::vector<const char *> envp;
+        for (char **e = environ; *e != nullptr; e++) {
+            const std::string entry = *e, name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(environment.begin(), environment.end(), [&](const std::string &set) {
+                    return set.compare(0, name.size(), name) == 0;
+                }))
+                envp.push_back(*e);
+        }
+        for (const std::string &e : environment) envp.push_back(e.c_str());
+        envp.push_back(nullptr);
         const pid_t testProgram = getpid();
         pid = fork();
         if (pid == 0) {
@@ -120,7 +133,7 @@ protected:
             int out = open((dir.path + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
-            execv(KINOVEX_BINARY, const_cast<char *const *>(argv.data()));
+            execve(KINOVEX_BINARY, const_cast<char *const *>(argv.data()), const_cast<char *const *>(envp.data()));
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -593,6 +606,95 @@ TEST(OffscreenSize, FourThousandPixelsSquare) {
     EXPECT_GT(LitPixels(image), 3000) << "the portrait is missing";
 }
 
+// Without the legend's font, --png --legend says so in one line on standard error, ends as usual, and draws the
+// legend's lines and colour bar without text, the picture around it as ever. Two ways to be without it, each a
+// fontconfig of the test's own (FONTCONFIG_FILE): one that knows no fonts, and one whose cache names DejaVu Sans in
+// a file that has been overwritten since, which FreeType cannot read.
+TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
+    ScratchDir dir;
+    const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+    TextFont font;
+    ASSERT_EQ(OpenFont(font, LabelFamily), FontOutcome::Opened);
+    ASSERT_EQ(mkdir((dir.path + "/fonts").c_str(), 0755), 0);
+    const std::string fontFile = dir.Write("fonts/DejaVuSans.ttf", ReadWholeFile(font.file));
+    auto config = [&](const std::string &name, const std::string &fontDir) {
+        return dir.Write(name, "<?xml version=\"1.0\"?>\n<fontconfig>" + fontDir + "<cachedir>" + dir.path +
+                                   "/cache-" + name + "</cachedir></fontconfig>\n");
+    };
+    const std::string noFonts = config("none.conf", "");
+    const std::string overwritten = config("overwritten.conf", "<dir>" + dir.path + "/fonts</dir>");
+    setenv("FONTCONFIG_FILE", overwritten.c_str(), 1);
+    TextFont cached; // fontconfig reads the font folder and writes its cache
+    ASSERT_EQ(OpenFont(cached, LabelFamily), FontOutcome::Opened);
+    unsetenv("FONTCONFIG_FILE");
+    {
+        // The same folder and file, so fontconfig keeps its cache, but no longer a font.
+        std::FILE *file = std::fopen(fontFile.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        const std::string zeros(4096, '\0');
+        std::fwrite(zeros.data(), 1, zeros.size(), file);
+        std::fclose(file);
+    }
+
+    RunOptions options;
+    options.workDir = dir.path;
+    options.timeoutSeconds = 120;
+    auto picture = [&](const std::vector<std::string> &arguments, ProgramRun *run = nullptr) {
+        std::vector<std::string> all = {"--png", dir.path + "/legend.png"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        all.push_back(parameters);
+        const ProgramRun done = RunKinovex(all, options);
+        EXPECT_EQ(done.exitCode, 0) << done.out << done.err;
+        if (run != nullptr) *run = done;
+        return ImagePixels(dir.path + "/legend.png");
+    };
+    const std::string plain = picture({}), withText = picture({"--legend"});
+    ASSERT_EQ(plain.size(), 3u * 700 * 700);
+    PixelBox areas[LegendAreaCount];
+    LegendAreas(700, 700, areas);
+    const struct {
+        const char *what;
+        std::string config;
+        std::string line;
+    } cases[] = {
+        {"no fonts", noFonts,
+         "kinovex: fontconfig finds no font DejaVu Sans (package fonts-dejavu-core): the legend is drawn without its "
+         "text\n"},
+        {"an overwritten font", overwritten,
+         "kinovex: the font " + fontFile + " cannot be read: the legend is drawn without its text\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("FONTCONFIG_FILE", c.config.c_str(), 1);
+        ProgramRun run;
+        const std::string textless = picture({"--legend"}, &run);
+        unsetenv("FONTCONFIG_FILE");
+        EXPECT_EQ(run.err, c.line);
+        ASSERT_EQ(textless.size(), plain.size());
+        // Pixels that differ from the picture without the legend, outside the areas and in each of them, and
+        // pixels of the areas that differ from the legend with its text.
+        int outside = 0, changedIn[LegendAreaCount] = {}, unlikeWithText[LegendAreaCount] = {};
+        for (size_t at = 0; at < plain.size(); at += 3) {
+            const int x = static_cast<int>(at / 3 % 700), y = 699 - static_cast<int>(at / 3 / 700);
+            const bool changed = textless.compare(at, 3, plain, at, 3) != 0;
+            int area = -1;
+            for (int a = 0; a < LegendAreaCount; a++)
+                if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
+            if (area < 0) {
+                outside += changed;
+                continue;
+            }
+            changedIn[area] += changed;
+            unlikeWithText[area] += textless.compare(at, 3, withText, at, 3) != 0;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(changedIn[0], 50) << "no axes' lines";
+        EXPECT_GT(changedIn[1], 1000) << "no colour bar";
+        EXPECT_EQ(changedIn[2], 0) << "the status line, which is only text, is drawn";
+        for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(unlikeWithText[a], 50) << "area " << a << " has text";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Later runs: r, --watch, and a run in progress
 // ---------------------------------------------------------------------------------------------------------------
@@ -702,6 +804,59 @@ TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
             dir.Write("small.dat", SmallParameterFile());
             ASSERT_NO_FATAL_FAILURE(Launch({file}));
         }
+    }
+}
+
+// Each way the window ends during a later run with --save: Escape, closing it, the X connection lost (xdotool's
+// windowkill) and a fatal error of the toolkit (tools/toolkit_fault.cpp, once the run is past its start). The
+// run's temporary file is gone, the file of the first run is as it was to the byte, and the code is the outcome
+// table's: 0 for the first two, 2 for the others, whose line comes last.
+TEST_F(RealWindow, EveryEndingDuringALaterRunLeavesTheSavedFileAsItWas) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    // ASan wants its runtime first among the libraries loaded; the fault goes before it.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> fault = {"LD_PRELOAD=" TOOLKIT_FAULT_LIBRARY,
+                                            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0"};
+    const struct {
+        const char *what;
+        std::vector<std::string> ending; // a command, or "" when the fault ends the window itself
+        int code;
+        const char *lastLine;
+    } cases[] = {
+        {"Escape", {"xdotool", "key", "Escape"}, 0, nullptr},
+        {"close", {CLOSE_WINDOW_HELPER}, 0, nullptr},
+        {"connection lost", {"xdotool", "windowkill"}, 2, "Error: the connection to the X server is lost.\n"},
+        {"toolkit failure", {}, 2, "illegal glutInit() reinitialization attempt\n"},
+    };
+    const std::string file = dir.path + "/small.dat", saved = dir.path + "/run.txt";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch({"--save", saved, file}, "", c.ending.empty() ? fault : std::vector<std::string>{}));
+        const std::string first = ReadWholeFile(saved);
+        ASSERT_NE(first.find('\n'), std::string::npos) << "the first run saved nothing";
+        const std::vector<std::string> entries = FolderEntries(dir.path);
+
+        dir.Write("small.dat", ParameterFileWith({{"NumPoints", "1000000"}}));
+        Run({"key", "r"});
+        if (!c.ending.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return FolderEntries(dir.path).size() == entries.size() + 1; }))
+                << "the later run's temporary file does not appear";
+            std::vector<std::string> ending = c.ending;
+            if (ending[0] != "xdotool" || ending[1] != "key") ending.push_back(window);
+            ASSERT_EQ(RunCommand(ending).exitCode, 0);
+        }
+        EXPECT_EQ(WaitForExit(), c.code) << Console();
+        EXPECT_EQ(FolderEntries(dir.path), entries);
+        EXPECT_TRUE(ReadWholeFile(saved) == first) << "the first run's file has changed";
+        if (c.lastLine != nullptr) {
+            const std::string console = Console(), line = c.lastLine;
+            ASSERT_GE(console.size(), line.size());
+            EXPECT_EQ(console.substr(console.size() - line.size()), line) << console;
+        }
+        pid = -1;
+        exitStatus = -1;
     }
 }
 

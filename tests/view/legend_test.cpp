@@ -1,5 +1,5 @@
-// The legend drawn in the test window's context (Mesa under a private Xvfb): its text is freeglut's own, it stays
-// in its areas, and it leaves nothing behind for the next frame.
+// The legend drawn in the test window's context (Mesa under a private Xvfb): it and its text stay in its areas,
+// and it leaves nothing behind for the next frame.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -16,18 +16,6 @@
 
 namespace {
 
-// A window-pixel projection over the whole window, as text is placed in it.
-void PixelProjection() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 700, 0, 700, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glPointSize(1);
-    glColor3f(1, 1, 1);
-}
-
 // A view of a few points over the whole cube, its labels, and the frames drawn with the legend off and on.
 class Legend : public ::testing::Test {
 protected:
@@ -35,20 +23,21 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(OpenTestWindow(), nullptr) << "no OpenGL window on a private Xvfb";
-        ASSERT_TRUE(ObtainPointBuffer(viewer.Points, 400));
+        ASSERT_TRUE(ObtainPointBuffer(viewer.Shown.Points, 400));
         for (int i = 0; i < 400; i++) {
             const float t = i / 399.0f;
-            viewer.Points.PointBuffer[i] = {{t - 0.5f, 0.5f - t, 0.4f * (t - 0.5f), t}};
+            viewer.Shown.Points.PointBuffer[i] = {{t - 0.5f, 0.5f - t, 0.4f * (t - 0.5f), t}};
         }
-        viewer.Points.PointCount = 400;
-        viewer.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
-        ReshapeView(viewer.View, 700, 700);
+        viewer.Shown.Points.PointCount = 400;
+        viewer.Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
+        viewer.console = NullConsole();
+        ReshapeView(viewer.Look.View, 700, 700);
     }
     void TearDown() override { InitLighting(ViewState{}); }
 
     Frame Draw(int legend) {
-        viewer.View.legend = legend;
-        DrawPicture(viewer);
+        viewer.Look.View.legend = legend;
+        DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
         return ReadFrame();
     }
 };
@@ -57,49 +46,24 @@ bool Inside(const PixelBox &box, int x, int y) { return x >= box.x0 && x < box.x
 
 } // namespace
 
-// The glyphs the legend draws, read from freeglut's font record without a display, are exactly
-// those glutBitmapCharacter draws: every character of Latin-1 that has a glyph, and the legend's own texts.
-// (This guards the layout of freeglut's record, which LabelFont relies on.)
-TEST_F(Legend, TextIsFreeglutsOwnGlyphs) {
-    std::vector<std::string> texts = {"Br- Ce(IV) Br2 Br 2.86E-010 1.43E-012 x y z",
-                                      "orthographic, perspective, one line, segments, point size 1.5, 29999 points"};
-    for (int first = 32; first < 256; first += 48) {
-        std::string line;
-        for (int c = first; c < std::min(first + 48, 256); c++) line += static_cast<char>(c);
-        texts.push_back(line);
-    }
-    PixelProjection();
-    for (const std::string &text : texts) {
-        SCOPED_TRACE(text);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glRasterPos2i(5, 300);
-        DrawToolkitText(text.c_str());
-        const Frame freeglut = ReadFrame();
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawLabel(5, 300, text.c_str());
-        const Frame ours = ReadFrame();
-        EXPECT_TRUE(freeglut.rgb == ours.rgb);
-        EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 255), 100) << "hardly any text drawn";
-    }
-}
-
 // The legend changes pixels in each of its areas and none outside them, in every projection and draw mode and
 // turned, with the species' names and with names as long as a header may give; the frame without it is the same
-// before and after (no state is left behind).
+// before and after (no state is left behind). Each text of its layout lies, as measured, within one area, and
+// pixels are lit where it lies.
 TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
-    const LegendLabels species = viewer.Labels;
+    const LegendLabels species = viewer.Shown.Labels;
     LegendLabels longNames = species;
     for (char *name : {longNames.axis[0], longNames.axis[1], longNames.axis[2], longNames.colour})
         std::snprintf(name, 32, "%s", "concentration_of_the_species_WW");
     for (const char *keys : {"", "3", "44", "vvUU", "x3L", "+", "+UUL", "+x3L"}) {
         SCOPED_TRACE(keys);
-        viewer.Labels = keys[0] == '+' ? longNames : species;
-        viewer.View = {};
+        viewer.Shown.Labels = keys[0] == '+' ? longNames : species;
+        viewer.Look.View = {};
         for (const char *k = keys + (keys[0] == '+'); *k != '\0'; k++)
             Press(viewer, *k == 'U' ? int{KeyUp} : *k == 'L' ? int{KeyLeft} : int{*k});
-        ReshapeView(viewer.View, 700, 700);
+        ReshapeView(viewer.Look.View, 700, 700);
         const Frame without = Draw(0);
         const Frame with = Draw(1);
         EXPECT_TRUE(Draw(0).rgb == without.rgb) << "the frame after the legend differs";
@@ -118,6 +82,23 @@ TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
             }
         EXPECT_EQ(changedOutside, 0);
         for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+
+        const LegendText text = LayOutLegendText(viewer.Font.font, viewer.Look.View, viewer.Shown.Labels, 400);
+        EXPECT_EQ(text.count, LegendTextCount);
+        for (int i = 0; i < text.count; i++) {
+            const PlacedText &placed = text.text[i];
+            SCOPED_TRACE(placed.text);
+            const TextExtent extent = MeasureText(viewer.Font.font, placed.pixelSize, placed.text);
+            const PixelBox box = {placed.x + extent.left, placed.y + extent.bottom, placed.x + extent.right,
+                                  placed.y + extent.top};
+            EXPECT_TRUE(std::any_of(areas, areas + LegendAreaCount, [&](const PixelBox &area) {
+                return box.x0 >= area.x0 && box.x1 <= area.x1 && box.y0 >= area.y0 && box.y1 <= area.y1;
+            })) << "at " << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1;
+            int lit = 0;
+            for (int y = box.y0; y < box.y1; y++)
+                for (int x = box.x0; x < box.x1; x++) lit += std::memcmp(with.At(x, y), without.At(x, y), 3) != 0;
+            EXPECT_GT(lit, 3 * static_cast<int>(std::strlen(placed.text)));
+        }
     }
 }
 
@@ -129,9 +110,9 @@ TEST_F(Legend, StatusLineNamesTheView) {
     const Frame start = Draw(1);
     for (char key : {'3', '4', 'v'}) {
         SCOPED_TRACE(key);
-        viewer.View = {};
+        viewer.Look.View = {};
         Press(viewer, key);
-        ReshapeView(viewer.View, 700, 700);
+        ReshapeView(viewer.Look.View, 700, 700);
         const Frame changed = Draw(1);
         int statusDiffers = 0;
         for (int y = areas[2].y0; y < areas[2].y1; y++)
@@ -150,8 +131,8 @@ TEST_F(Legend, AxesTurnWithThePortrait) {
         while (f.Lit(68 + step * (length + 1), 68)) length++;
         return length;
     };
-    viewer.Points.PointCount = 0;
-    viewer.Labels = {{"", "", ""}, "", 0, 1}; // only the lines near the centre
+    viewer.Shown.Points.PointCount = 0;
+    viewer.Shown.Labels = {{"", "", ""}, "", 0, 1}; // only the lines near the centre
     const Frame front = Draw(1);
     EXPECT_NEAR(reach(front, 1), 40, 1);
     EXPECT_EQ(reach(front, -1), 0);

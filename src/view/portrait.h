@@ -1,0 +1,13 @@
+#pragma once
+// What the window shows: the points of a run stretched into the viewing cube, the ranges they were stretched
+// from, and what the legend names. The program's top fills one for the first run; a later run fills one of its
+// own, which the window takes in place of the shown one.
+#include "app/point_set.h"
+#include "app/ranges.h"
+#include "view/legend.h"
+
+struct Portrait {
+    PointSet Points;     // the stretched records that are drawn and plotted
+    SampleRanges Ranges; // each coordinate's range before the stretching
+    LegendLabels Labels; // what the legend names
+};
