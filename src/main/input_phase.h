@@ -9,10 +9,11 @@
 #include "main/run_outcome.h"
 #include "view/portrait.h"
 
-// The name of the input file options name (kinovex.dat when they name none).
+// The name of the input file options name; when they name none, the first of kinovex.dat, Kinovex.DAT and
+// Kinovex.dat that is in the current folder (kinovex.dat when none is).
 const char *InputFile(const ProgramOptions &options);
 // The data phases of a run into shown: the points of options's input, their ranges, the points stretched into
-// the viewing cube, and what the legend names. A first run reports a missing kinovex.dat as DefaultFileMissing, a
+// the viewing cube, and what the legend names. A first run reports a missing default file as DefaultFileMissing, a
 // later one as a file that cannot be opened. watch, when given, sees the sampling run and may stop it
 // (RunOutcome::Stopped).
 RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,

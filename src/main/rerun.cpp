@@ -84,6 +84,8 @@ Rerun::Rerun(const ProgramOptions &runOptions, const Console &runConsole) : opti
     if (watching.outcome != WatchOutcome::Watching)
         Warn(console, "kinovex: cannot watch '%s' for saves (#%d); r still runs it again\n", ShowName(file).text,
              watching.error);
+    else
+        Warn(console, "kinovex: watching '%s': each save runs it again\n", ShowName(file).text);
 }
 
 Rerun::~Rerun() { StopFileWatch(watch); }
