@@ -48,6 +48,12 @@ static RunResult Sample(const RunParameters &parameters, PointSet &points, Traje
     return {RunOutcome::IntegrationFailed};
 }
 
+// The --save file that failed, with what is left of an earlier file of its name.
+static RunResult TrajectoryFailure(const TrajectoryFile &trajectory, const char *name) {
+    return {trajectory.LeavesEarlierFile() ? RunOutcome::TrajectoryNotSaved : RunOutcome::TrajectoryNotWritten, name,
+            trajectory.Error()};
+}
+
 // The shortest of %.15g, %.16g and %.17g that reads back as value.
 static void AppendValue(std::string &text, const char *name, double value) {
     char number[40];
@@ -111,20 +117,15 @@ static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramO
     TrajectoryFile trajectory;
     TrajectoryFile *saving = nullptr;
     if (options.saveFile != nullptr) {
-        if (OpenTrajectory(trajectory, options.saveFile) != TrajectoryOutcome::Written)
-            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.replacement.error};
+        if (trajectory.Open(options.saveFile, TrajectoryFormatOf(options.saveFile)) != TrajectoryOutcome::Written)
+            return TrajectoryFailure(trajectory, options.saveFile);
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
     values = RunValuesText(parameters);
     const RunResult sampled = Sample(parameters, points, saving, console, watch, analysis);
-    if (saving == nullptr) return sampled;
-    if (sampled.outcome != RunOutcome::Done) {
-        DiscardTrajectory(trajectory);
-        return sampled;
-    }
-    if (FinishTrajectory(trajectory) != TrajectoryOutcome::Written)
-        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.replacement.error};
+    if (saving == nullptr || sampled.outcome != RunOutcome::Done) return sampled; // an unfinished file goes
+    if (trajectory.Finish() != TrajectoryOutcome::Written) return TrajectoryFailure(trajectory, options.saveFile);
     return sampled;
 }
 

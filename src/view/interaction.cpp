@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "app/plot_file.h"
 #include "view/key_table.h"
-#include "view/plot_export.h"
 #include "view/png_image.h"
 #include "view/svg_picture.h"
 #include "view/viewer.h"

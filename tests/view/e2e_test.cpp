@@ -26,7 +26,7 @@
 #include "support/run_program.h"
 #include "view/font.h"
 #include "view/legend.h"
-#include "view/scratch_cwd.h"
+#include "support/scratch_cwd.h"
 #include "view/toolkit.h"
 #include "view/x_session.h"
 

@@ -14,9 +14,9 @@
 #include "support/run_program.h"
 #include "view/bindings.h"
 #include "view/interaction.h"
+#include "app/plot_file.h"
 #include "app/shown_points.h"
-#include "view/plot_export.h"
-#include "view/scratch_cwd.h"
+#include "support/scratch_cwd.h"
 #include "view/view_state.h"
 #include "view/viewer.h"
 
