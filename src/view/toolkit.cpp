@@ -156,7 +156,10 @@ int XConnectionLostCallback(Display *) {
     return 0;
 }
 
+// A timer can still fire in the loop's last round after the window has been closed: with no current window,
+// freeglut takes a title or a repaint request for a fatal error, so the tick ends there.
 void TickCallback(int) {
+    if (Active == nullptr || glutGetWindow() == 0) return;
     const WindowHandlers &handlers = Active->handlers;
     glutTimerFunc(static_cast<unsigned>(handlers.tickMilliseconds), TickCallback, 0);
     if (handlers.tick(handlers.user)) glutPostRedisplay();
