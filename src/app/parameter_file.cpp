@@ -1,5 +1,7 @@
 #include "app/parameter_file.h"
 
+#include "app/value_steps.h"
+
 #include <cerrno>
 #include <climits>
 #include <cctype>
@@ -168,7 +170,12 @@ FileStamp StampOf(int descriptor) {
     return {size, hash};
 }
 
-ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console) {
+// The values as the echo gives them: those of the run, stepped when there are steps.
+static RunParameters EchoedValues(const RunParameters &p, const ValueSteps *steps) {
+    return steps == nullptr ? p : SteppedParameters(p, *steps);
+}
+
+ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console, const ValueSteps *steps) {
     ParameterFile read = {ParameterFileOutcome::Read, {}, {}, StampOf(fileno(file))};
     RunParameters &p = read.parameters;
     LineReader reader = {file, 0, 0, 1, 1, false, 0};
@@ -197,9 +204,9 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
         }
         const char *end = index == 1 ? ConvertInteger(line, &p.NumPoints) : ConvertDouble(line, DoubleValueOf(p, index));
         read.spans[index] = SpanOf(reader.readOffset, line, end);
-        if (index == PrecisionIndex) EchoRunValues(p, console); // before the first rate constant is read
+        if (index == PrecisionIndex) EchoRunValues(EchoedValues(p, steps), console); // before k[0] is read
     }
-    EchoConstantsAndConcentrations(p, console);
+    EchoConstantsAndConcentrations(EchoedValues(p, steps), console);
     std::fclose(file);
     return read;
 }

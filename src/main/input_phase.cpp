@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/parameter_file.h"
 #include "app/point_file.h"
@@ -39,19 +40,22 @@ static RunResult Sample(const RunParameters &parameters, PointSet &points, Traje
     return {RunOutcome::IntegrationFailed};
 }
 
-// Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
-// --save, when given, receives the trajectory, and only when the run completes.
-static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                const Console &console, SamplingWatch *watch) {
+// Parameter mode: name is the file given on the command line, or the default file when there is none, read into
+// read, its values stepped by steps; the file of --save, when given, receives the trajectory, and only when the
+// run completes.
+static RunResult SimulatePoints(const char *name, bool isDefault, const RunDescription &run, PointSet &points,
+                                ParameterFile &read, const Console &console, SamplingWatch *watch) {
+    const ProgramOptions &options = run.options;
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
         if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing};
         return {RunOutcome::ParameterFileNotOpened, name, error};
     }
-    const ParameterFile read = ReadParameterFile(file, name, console);
+    read = ReadParameterFile(file, name, console, &run.steps);
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
-    if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
+    RunParameters parameters = SteppedParameters(read.parameters, run.steps);
+    if (CheckRunParameters(parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
     TrajectoryFile trajectory;
     TrajectoryFile *saving = nullptr;
     if (options.saveFile != nullptr) {
@@ -60,7 +64,6 @@ static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramO
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
-    RunParameters parameters = read.parameters;
     parameters.Method = options.method;
     const RunResult sampled = Sample(parameters, points, saving, console, watch);
     if (saving == nullptr) return sampled;
@@ -96,21 +99,34 @@ const char *InputFile(const ProgramOptions &options) {
     return options.input != nullptr ? options.input : DefaultParameterFile;
 }
 
-RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
-                        SamplingWatch *watch) {
+// The points as the run gave them, kept beside the stretched ones: the window stretches them again with other
+// ranges (frozen ones, or those of a later run whose ghost they become).
+static bool KeepUnstretched(const PointSet &points, PointSet &unstretched) {
+    if (!ObtainPointBuffer(unstretched, points.PointCount > 0 ? points.PointCount : 1)) return false;
+    std::memcpy(unstretched.PointBuffer.get(), points.PointBuffer.get(),
+                sizeof(PointRecord) * static_cast<size_t>(points.PointCount));
+    unstretched.PointCount = points.PointCount;
+    return true;
+}
+
+RunResult ComputePoints(const RunDescription &run, bool firstRun, Portrait &shown, ParameterFile &read,
+                        const Console &console, SamplingWatch *watch) {
+    const ProgramOptions &options = run.options;
     PointSet &points = shown.Points;
     PointColumnNames names = {};
     const RunResult input =
         options.mode == InputMode::Points
             ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, console,
+            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, run, points, read, console,
                              watch);
     if (input.outcome != RunOutcome::Done) return input;
 
     const RangeSearch search = FindRanges(points, console);
     if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
+    if (!KeepUnstretched(points, shown.Unstretched)) return {RunOutcome::NoMemory};
     StretchPoints(points, search.ranges, console);
     shown.Ranges = search.ranges;
+    shown.OwnRanges = search.ranges;
     shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
     return {RunOutcome::Done};
 }

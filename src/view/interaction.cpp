@@ -86,8 +86,9 @@ void ToggleLegend(ViewState &v) { v.legend = 1 - v.legend; }
 
 void WritePlot(const PointSet &points, const Console &console) { ExportPlot(points, console); }
 // The picture the window shows, read back from its context, beside where "p" writes its plot.
-void WriteImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
-    (void)ExportImage(shown, view, font, console, "Kinovex.png");
+void WriteImage(const Portrait &shown, const Exploration &exploration, ViewState &view, LegendFont &font,
+                const Console &console) {
+    (void)ExportImage(shown, view, font, console, "Kinovex.png", &exploration);
 }
 
 void RunAgain(PointSource &source) {
@@ -150,6 +151,23 @@ constexpr KeyBinding Keys[] = {
     {'i', "i", WriteImage, "write the window's picture as the PNG image Kinovex.png", nullptr,
      "writes the image Kinovex.png"},
     {'r', "r", RunAgain, "run the input file again, keeping the view", nullptr, "runs the input file again"},
+    {'k', "k", ValueRequest::ChooseNext, "choose the next, the previous value of the parameter file", nullptr,
+     "chooses a value of the parameter file (K the one before)"},
+    {'K', "K", ValueRequest::ChoosePrevious, nullptr, ", ", nullptr},
+    {'+', "+", ValueRequest::StepUp, "the chosen value times 1.1, divided by 1.1, and run again", nullptr,
+     "multiplies it by 1.1 (- divides, > and < by 1.01)"},
+    {'=', "=", ValueRequest::StepUp, nullptr, ", ", nullptr},
+    {'-', "-", ValueRequest::StepDown, nullptr, ", ", nullptr},
+    {'>', ">", ValueRequest::FineUp, "the same by 1.01", nullptr, nullptr},
+    {'<', "<", ValueRequest::FineDown, nullptr, ", ", nullptr},
+    {'u', "u", ValueRequest::Undo, "every value back to the parameter file's, and run again", nullptr,
+     "undoes the changes"},
+    {KeyControlS, "Ctrl+S", ValueRequest::Write, "write the changed values into the parameter file", nullptr,
+     "writes them into the file"},
+    {'g', "g", ToggleGhost, "hide or show the last run's portrait, drawn dim under the new one", nullptr,
+     "hides or shows the last run's ghost"},
+    {'f', "f", ToggleFrozenRanges, "freeze the ranges of the points shown, or follow each run's own", nullptr,
+     "freezes the ranges"},
     {KeyEscape, "Escape", LeaveWindow{}, "end", nullptr, nullptr},
 };
 

@@ -32,7 +32,8 @@ const int BarHeight = 200;
 const int BarSteps = 32;
 const int BarBoxWidth = 120; // the bar with its labels to its left and its name above
 
-const int StatusHeight = 22; // the status line's strip at the top left
+const int StatusHeight = 22; // the status line's strip at the top left, and the note's below it
+const int NoteHeight = 16;
 const int StatusWidth = 440;
 const int Margin = 8;
 
@@ -45,7 +46,7 @@ const float TextColour[4] = {0.9f, 0.9f, 0.9f, 1};
 void LegendAreas(int width, int height, PixelBox areas[LegendAreaCount]) {
     areas[0] = {0, 0, AxesBox, AxesBox};
     areas[1] = {width - BarBoxWidth, BarBottom - 20, width, BarBottom + BarHeight + 24};
-    areas[2] = {0, height - StatusHeight, StatusWidth, height};
+    areas[2] = {0, height - StatusHeight - NoteHeight, StatusWidth, height};
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -136,22 +137,25 @@ const char *DrawModeName(int drawMode) {
     }
 }
 
-void PlaceStatus(LegendText &layout, TextFont &font, const ViewState &view, int pointCount) {
+void PlaceStatus(LegendText &layout, TextFont &font, const ViewState &view, int pointCount, const char *note) {
     char status[160];
     std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points",
                   view.perspective == 1 ? "perspective" : "orthographic", DrawModeName(view.drawMode),
                   view.pointSize, pointCount);
-    Place(layout, font, Margin, view.windowHeight - StatusHeight + 7, status, StatusWidth);
+    const int baseline = view.windowHeight - StatusHeight + 7;
+    Place(layout, font, Margin, baseline, status, StatusWidth);
+    if (note[0] != '\0') Place(layout, font, Margin, baseline - NoteHeight, note, StatusWidth);
 }
 
 } // namespace
 
-LegendText LayOutLegendText(TextFont &font, const ViewState &view, const LegendLabels &labels, int pointCount) {
+LegendText LayOutLegendText(TextFont &font, const ViewState &view, const LegendLabels &labels, int pointCount,
+                            const char *note) {
     LegendText layout;
     layout.count = 0;
     PlaceAxisLabels(layout, font, view, labels);
     PlaceColourLabels(layout, font, view, labels);
-    PlaceStatus(layout, font, view, pointCount);
+    PlaceStatus(layout, font, view, pointCount, note);
     return layout;
 }
 
@@ -190,7 +194,8 @@ void PutColourBar(const ViewState &view) {
 } // namespace
 
 // Three draws in all: the axes' lines, the colour bar, and every pixel of the text at once.
-void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, int pointCount) {
+void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, int pointCount,
+                const char *note) {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
@@ -211,7 +216,7 @@ void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &lab
     PutColourBar(view);
     glEnd();
     if (font.font.face != nullptr) {
-        const LegendText text = LayOutLegendText(font.font, view, labels, pointCount);
+        const LegendText text = LayOutLegendText(font.font, view, labels, pointCount, note);
         DrawTexts(font.font, font.pixels, text.text, text.count, TextColour);
     }
 

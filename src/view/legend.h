@@ -1,6 +1,6 @@
 #pragma once
 // The legend over the portrait (key "h"): the three axis directions turned with the portrait and named, a colour
-// bar with the fourth variable's name and range, and one status line.
+// bar with the fourth variable's name and range, and the status line, with a note below it when there is one.
 #include "app/console.h"
 #include "app/point_file.h"
 #include "app/ranges.h"
@@ -41,16 +41,19 @@ struct LegendFont {
 void PrepareLegendFont(LegendFont &font, const Console &console);
 
 // The legend's text for a window of view's size, placed and measured with font but not drawn: the three axes'
-// names, the colour bar's range and name, and the status line, each within its area (cut where it would leave
-// it). The OpenGL drawing sets it; a writer of vector pictures can write the same.
-enum { LegendTextCount = 7 };
+// names, the colour bar's range and name, the status line and, when note is not empty, the note (the chosen
+// value, frozen ranges) on a line below it, each within its area (cut where it would leave it). The OpenGL
+// drawing sets it; a writer of vector pictures can write the same.
+enum { LegendTextCount = 8 };
 struct LegendText {
     int count;
     PlacedText text[LegendTextCount];
 };
-LegendText LayOutLegendText(TextFont &font, const ViewState &view, const LegendLabels &labels, int pointCount);
+LegendText LayOutLegendText(TextFont &font, const ViewState &view, const LegendLabels &labels, int pointCount,
+                            const char *note = "");
 
 // Draws the legend over the current frame, in the pixels of the viewport view was last reshaped to, and leaves
 // OpenGL's state as it found it; its text only when font is open. pointCount is the number of points the status
-// line names.
-void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, int pointCount);
+// line names, note what the line below it says.
+void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, int pointCount,
+                const char *note = "");

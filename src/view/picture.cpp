@@ -93,9 +93,29 @@ void SendPoint(const ViewState &view, const PointRecord &p) {
 
 } // namespace
 
+namespace {
+
+// The points in the draw mode's primitive, each with its material at brightness (1 for the new points).
+void SendPortrait(const ViewState &view, const PointSet &set, GLenum primitive, float brightness) {
+    glBegin(primitive);
+    const PointRecord *points = set.PointBuffer.get();
+    for (int i = 0; i < set.PointCount; i++) {
+        GLfloat colour[4];
+        PointColour(points[i].v[3], i == 0, colour);
+        if (brightness != 1) {
+            for (int k = 0; k < 3; k++) colour[k] *= brightness;
+        }
+        SetPointMaterial(colour);
+        SendPoint(view, points[i]);
+    }
+    glEnd();
+}
+
+} // namespace
+
 // Every frame sends all points in immediate mode, each with its material; no depth test, so later points are drawn
-// over earlier ones.
-void DrawPortrait(ViewState &view, const PointSet &set) {
+// over earlier ones, and the ghost, sent first, lies under the new points.
+void DrawPortrait(ViewState &view, const PointSet &set, const PointSet *ghost) {
     glLineWidth(static_cast<GLfloat>(view.pointSize));
     glPointSize(static_cast<GLfloat>(view.pointSize));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -110,23 +130,17 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
         primitive = GL_LINES;
     else
         view.drawMode = 0;
-    glBegin(primitive);
-    const PointRecord *points = set.PointBuffer.get();
-    for (int i = 0; i < set.PointCount; i++) {
-        GLfloat colour[4];
-        PointColour(points[i].v[3], i == 0, colour);
-        SetPointMaterial(colour);
-        SendPoint(view, points[i]);
-    }
-    glEnd();
+    if (ghost != nullptr) SendPortrait(view, *ghost, primitive, GhostBrightness);
+    SendPortrait(view, set, primitive, 1);
 
     glPopMatrix();
     glFlush();
 }
 
-void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
-    DrawPortrait(view, shown.Points);
+void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console,
+                 const Exploration *exploration) {
+    DrawPortrait(view, shown.Points, GhostToDraw(exploration));
     if (view.legend != 1) return;
     PrepareLegendFont(font, console);
-    DrawLegend(font, view, shown.Labels, shown.Points.PointCount);
+    DrawLegend(font, view, shown.Labels, shown.Points.PointCount, StatusNoteOf(exploration).text);
 }

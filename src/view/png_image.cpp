@@ -68,10 +68,11 @@ int WritePngImage(const char *path, int width, int height, const unsigned char *
 // The picture
 // ---------------------------------------------------------------------------------------------------------------
 
-int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path) {
+int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path,
+                const Exploration *exploration) {
     Print(console, "Creating PNG file %s\n", ShowName(path).text);
     Flush(console);
-    DrawPicture(shown, view, font, console);
+    DrawPicture(shown, view, font, console, exploration);
     const int width = view.windowWidth, height = view.windowHeight;
     const size_t size = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
     std::unique_ptr<unsigned char[]> rgb(new (std::nothrow) unsigned char[size > 0 ? size : 1]);

@@ -1,6 +1,7 @@
 #pragma once
 // PNG images of the portrait, written with libpng.
 #include "app/console.h"
+#include "view/exploration.h"
 #include "view/portrait.h"
 #include "view/view_state.h"
 
@@ -9,7 +10,9 @@
 // the errno of the failure (EIO for one of libpng's own).
 [[nodiscard]] int WritePngImage(const char *path, int width, int height, const unsigned char *rgb);
 
-// Draws the picture of shown as view says in the current OpenGL context (its legend's text set with font), reads it back from the viewport of the
-// last ReshapeView and writes it to path, with the lines "Creating PNG file PATH" and "Creating PNG file PATH -
-// all done", or the error line, on console. Returns 0 or the error.
-int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path);
+// Draws the picture of shown as view says in the current OpenGL context (its legend's text set with font, the
+// ghost and the note of exploration when given), reads it back from the viewport of the last ReshapeView and
+// writes it to path, with the lines "Creating PNG file PATH" and "Creating PNG file PATH - all done", or the error
+// line, on console. Returns 0 or the error.
+int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path,
+                const Exploration *exploration = nullptr);

@@ -7,7 +7,10 @@
 #include "view/legend.h"
 
 struct Portrait {
-    PointSet Points;     // the stretched records that are drawn and plotted
-    SampleRanges Ranges; // each coordinate's range before the stretching
-    LegendLabels Labels; // what the legend names
+    PointSet Points;       // the stretched records that are drawn and plotted
+    SampleRanges Ranges;   // the ranges in use: those Points were stretched with, which the legend gives (the
+                           // run's own, or the frozen ones of view/exploration.h)
+    LegendLabels Labels;   // what the legend names; its colour range is that of Ranges
+    PointSet Unstretched;  // the same records as the run gave them, to be stretched again with other ranges
+    SampleRanges OwnRanges; // the ranges of the run's own points
 };

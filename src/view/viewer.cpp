@@ -1,6 +1,7 @@
 #include "view/viewer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <variant>
 
@@ -12,6 +13,13 @@
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
+
+// The chosen value as the source last named it goes to the status line; true when it changed.
+bool TakeChosen(Viewer &viewer) {
+    if (std::strcmp(viewer.Explore.chosen, viewer.Latest.chosen) == 0) return false;
+    std::snprintf(viewer.Explore.chosen, sizeof viewer.Explore.chosen, "%s", viewer.Latest.chosen);
+    return true;
+}
 
 // Gives each kind of handler the parts of the viewer it changes.
 struct KeyRun {
@@ -25,11 +33,21 @@ struct KeyRun {
         return EventReply::Repaint;
     }
     EventReply operator()(PictureOutput output) const {
-        output(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
+        output(viewer.Shown, viewer.Explore, viewer.Look.View, viewer.Font, viewer.console);
         return EventReply::Repaint;
     }
     EventReply operator()(SourceRequest request) const {
         request(viewer.Source);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(ExplorationChange change) const {
+        change(viewer.Shown, viewer.Explore);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(ValueRequest request) const {
+        if (viewer.Source.context == nullptr) return EventReply::Ignored;
+        viewer.Source.request(viewer.Source.context, request, viewer.Latest);
+        TakeChosen(viewer);
         return EventReply::Repaint;
     }
     EventReply operator()(LeaveWindow) const { return EventReply::Leave; }
@@ -81,25 +99,33 @@ EventReply MouseOfWindow(void *user, MouseEvent event) { return HandleMouse(View
 void ReshapeWindow(void *user, int width, int height) { ReshapeView(ViewerOf(user).Look.View, width, height); }
 void RepaintWindow(void *user) {
     Viewer &viewer = ViewerOf(user);
-    DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
+    DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, &viewer.Explore);
     PresentFrame();
 }
 
-// New points replace the shown ones and keep the view as it is; the title follows the run in progress.
+// The title names the chosen value while the legend, whose status line names it otherwise, is hidden, and the
+// share done of a run in progress.
+void SetTitle(Viewer &viewer) {
+    char title[sizeof viewer.Title];
+    const SourceStatus &status = viewer.Latest;
+    const bool chosen = viewer.Look.View.legend != 1 && status.chosen[0] != '\0';
+    int length = std::snprintf(title, sizeof title, "%s%s%s", WindowTitle, chosen ? " - " : "", chosen ? status.chosen : "");
+    if (status.percent >= 0)
+        std::snprintf(title + length, sizeof title - length, " - running %d %%", status.percent);
+    if (std::strcmp(title, viewer.Title) == 0) return;
+    SetWindowTitle(title);
+    std::memcpy(viewer.Title, title, sizeof title);
+}
+
+// A new run's points take the place of the shown ones, which become its ghost, and keep the view as it is; the
+// title and the status line follow the source.
 bool TakeNewPoints(void *user) {
     Viewer &viewer = ViewerOf(user);
-    int percent = -1;
-    const int replaced = viewer.Source.collect(viewer.Source.context, viewer.Shown, &percent);
-    if (percent != viewer.TitlePercent) {
-        char title[48];
-        if (percent < 0)
-            std::snprintf(title, sizeof title, "%s", WindowTitle);
-        else
-            std::snprintf(title, sizeof title, "%s - running %d %%", WindowTitle, percent);
-        SetWindowTitle(title);
-        viewer.TitlePercent = percent;
-    }
-    return replaced != 0;
+    const int replaced = viewer.Source.collect(viewer.Source.context, viewer.Explore.Ghost, viewer.Latest);
+    if (replaced != 0) ShowNewRun(viewer.Shown, viewer.Explore);
+    const bool renamed = TakeChosen(viewer);
+    SetTitle(viewer);
+    return replaced != 0 || renamed;
 }
 
 } // namespace

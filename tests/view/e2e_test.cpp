@@ -721,7 +721,7 @@ const char *const RunEnd = "Stretching\n"; // the last line of every run that ha
 
 // The view is turned, moved, zoomed, in perspective, drawn as a line and with the legend when the file is edited
 // and r pressed; the new points and the legend's ranges then look exactly as in a fresh start on the edited file
-// after the same keys.
+// after the same keys, g among them, which hides the last run's ghost.
 TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
     struct Case {
         const char *what;
@@ -733,7 +733,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         {"NumPoints", "run.dat", SmallParameterFile(), ParameterFileWith({{"NumPoints", "1700"}}), false},
         {"point file", "points.txt", LorenzPoints(3000), LorenzPoints(6000), true},
     };
-    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d", "h"};
+    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d", "h", "g"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Run({"key", "Escape"});
@@ -757,7 +757,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         ASSERT_EQ(WaitForExit(), 0);
         ASSERT_NO_FATAL_FAILURE(Launch(arguments));
         Run(keys);
-        EXPECT_EQ(NewPicture(), edited) << "a fresh start shows other pixels";
+        EXPECT_TRUE(NewPicture() == edited) << "a fresh start shows other pixels";
     }
 }
 
@@ -861,13 +861,14 @@ TEST_F(RealWindow, EveryEndingDuringALaterRunLeavesTheSavedFileAsItWas) {
 }
 
 // With --watch every save runs the file again, whether the editor writes in place or renames a new file over it;
-// several saves within 200 ms are one run.
+// several saves within 200 ms are one run. The ghost is hidden, so that each picture is that of one run.
 TEST_F(RealWindow, WatchRunsOncePerSave) {
     Run({"key", "Escape"});
     ASSERT_EQ(WaitForExit(), 0);
     const std::string file = dir.path + "/small.dat";
     ASSERT_NO_FATAL_FAILURE(Launch({"--watch", file}));
     const std::string first = picture;
+    Run({"key", "g"});
 
     dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.06"}}));
     ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << "a save in place runs nothing";

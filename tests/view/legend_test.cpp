@@ -16,7 +16,8 @@
 
 namespace {
 
-// A view of a few points over the whole cube, its labels, and the frames drawn with the legend off and on.
+// A view of a few points over the whole cube, its labels, a chosen value with frozen ranges for the status line's
+// note, and the frames drawn with the legend off and on.
 class Legend : public ::testing::Test {
 protected:
     Viewer viewer = {};
@@ -31,13 +32,15 @@ protected:
         viewer.Shown.Points.PointCount = 400;
         viewer.Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
         viewer.console = NullConsole();
+        std::snprintf(viewer.Explore.chosen, sizeof viewer.Explore.chosen, "k[16] = 4.400000E-002 (x1.10)");
+        viewer.Explore.frozen = 1;
         ReshapeView(viewer.Look.View, 700, 700);
     }
     void TearDown() override { InitLighting(ViewState{}); }
 
     Frame Draw(int legend) {
         viewer.Look.View.legend = legend;
-        DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
+        DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, &viewer.Explore);
         return ReadFrame();
     }
 };
@@ -83,7 +86,8 @@ TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
         EXPECT_EQ(changedOutside, 0);
         for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
 
-        const LegendText text = LayOutLegendText(viewer.Font.font, viewer.Look.View, viewer.Shown.Labels, 400);
+        const LegendText text = LayOutLegendText(viewer.Font.font, viewer.Look.View, viewer.Shown.Labels, 400,
+                                                 StatusNoteOf(&viewer.Explore).text);
         EXPECT_EQ(text.count, LegendTextCount);
         for (int i = 0; i < text.count; i++) {
             const PlacedText &placed = text.text[i];
