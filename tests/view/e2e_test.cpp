@@ -427,7 +427,8 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
 // ---------------------------------------------------------------------------------------------------------------
 
 // The legend is off at the start; "h" changes pixels only in its areas, and in each of them; a second "h" gives
-// back the picture exactly. The window's opening names the keys h, i and r on the diagnostics.
+// back the picture exactly. The window's opening names the keys h, i, r and those of the values on the
+// diagnostics.
 TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     const std::string start = picture;
     Run({"key", "h"});
@@ -454,7 +455,9 @@ TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     Run({"key", "h"});
     EXPECT_TRUE(Shows(start));
     EXPECT_NE(Console().find("h shows or hides the legend, i writes the image Kinovex.png, r runs the input file "
-                             "again\n"),
+                             "again, k chooses a value of the parameter file (K the one before), + multiplies it by "
+                             "1.1 (- divides, > and < by 1.01), u undoes the changes, Ctrl+S writes them into the "
+                             "file, g hides or shows the last run's ghost, f freezes the ranges\n"),
               std::string::npos);
 }
 
