@@ -15,8 +15,11 @@ deps-run:
 # Builds in $(BUILD) say one line and then only what the compiler says: no per-file progress, no "Built target"
 # lines (CMake's rule and target messages off), and no directory lines from the make that cmake --build runs.
 # CMake's own status lines go to /dev/null; its warnings and errors, like the compiler's, come on standard error.
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
-BUILD_TARGETS = echo "make: building $(1) in $(BUILD)/" && cmake --build $(BUILD) -j $(JOBS) $(2) -- --no-print-directory
+QUIET_CMAKE = -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET_CMAKE)
+# $(call BUILD_IN,FOLDER,WHAT,TARGET OPTIONS); BUILD_TARGETS builds in $(BUILD).
+BUILD_IN = echo "make: building $(2) in $(1)/" && cmake --build $(1) -j $(JOBS) $(3) -- --no-print-directory
+BUILD_TARGETS = $(call BUILD_IN,$(BUILD),$(1),$(2))
 
 # The program alone, for `make run` and `make install` on a machine with the run set only: a build folder made here
 # leaves the tests out (GoogleTest may be missing); one that exists keeps its settings (make check turns the tests
@@ -34,12 +37,12 @@ run: program
 	@scripts/run-default $(BUILD)
 
 # The whole suite, then the same suite sanitized, then built with ThreadSanitizer, then a short run of every fuzz
-# target; `make check` is the first part alone, for a quick look while working.
+# target; `make check` is the first part alone, for a quick look while working. Each stage is a target here and
+# says one line (scripts/test-stages), its whole output in $(TEST_LOGS)/NAME.log; a stage is added as TARGET:NAME.
+TEST_LOGS ?= $(BUILD)/test-logs
+TEST_STAGES = check:suite test-sanitize:sanitized-suite test-thread:ThreadSanitizer-suite fuzz-short:fuzz
 test:
-	@$(MAKE) --no-print-directory check
-	@$(MAKE) --no-print-directory test-sanitize
-	@$(MAKE) --no-print-directory test-thread
-	@$(MAKE) --no-print-directory fuzz-short
+	@MAKE='$(MAKE)' scripts/test-stages $(TEST_LOGS) $(TEST_STAGES)
 
 check: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -49,8 +52,8 @@ check: build
 # files in $(1)/sanitizer-logs, so that one from a program a test runs, whose output the test may not show, is
 # shown there and still fails the run.
 define SANITIZED_SUITE
-@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -D$(2)=ON >/dev/null
-@cmake --build $(1) -j $(JOBS)
+@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET_CMAKE) -D$(2)=ON >/dev/null
+@$(call BUILD_IN,$(1),everything)
 @rm -rf $(1)/sanitizer-logs && mkdir -p $(1)/sanitizer-logs
 @cd $(1) && $(3) ctest --output-on-failure -j $(JOBS); status=$$?; \
   if [ -n "$$(ls -A sanitizer-logs)" ]; then cat sanitizer-logs/*; echo "sanitizer reports above" >&2; status=1; fi; \

@@ -22,7 +22,6 @@ const long MaxLineLength = 78;
 // Larger than any parameter file the reader stamps.
 const long long MaxFileSize = 1 << 24;
 
-enum { FirstRateIndex = 4, FirstConcentrationIndex = FirstRateIndex + NumRateConstants };
 
 // The shortest text that reads back to the value (std::to_chars without a precision), or a whole number for
 // NumPoints.
@@ -91,15 +90,6 @@ long LineLengthAround(const FileText &t, long offset) {
 }
 
 } // namespace
-
-ValueName NameOfValue(int index) {
-    static const char runValues[4][12] = {"BegRange", "NumPoints", "DeltaSolve", "Precision"};
-    ValueName name;
-    if (index < FirstRateIndex) std::snprintf(name.text, sizeof name.text, "%s", runValues[index]);
-    else if (index < FirstConcentrationIndex) std::snprintf(name.text, sizeof name.text, "k[%d]", index - FirstRateIndex);
-    else std::snprintf(name.text, sizeof name.text, "c[%d]", index - FirstConcentrationIndex);
-    return name;
-}
 
 WriteBack WriteValuesBack(const char *path, ParameterFile &read, const RunParameters &edited) {
     int changed[NumParameterValues];

@@ -21,13 +21,6 @@ struct WriteBack {
     int written = 0; // Written: how many values' text changed
 };
 
-// The value's place in the file's order (0 BegRange ... 29 c[7]) as the parameter file names it, "k[16]", "c[0]",
-// "DeltaSolve": at most 16 characters.
-struct ValueName {
-    char text[16];
-};
-ValueName NameOfValue(int index);
-
 // Writes into the file at path (a symbolic link is followed: the file it names is replaced, the link stays) the
 // text of every value of edited that differs, bit for bit, from read.parameters, which the reader read from that
 // file. Refuses when the file's stamp is no longer read.stamp. After Written, read describes the file as it is now:

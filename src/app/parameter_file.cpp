@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ struct LineReader {
     long readLine;    // the line of the file the last read was on
     bool cut;         // the last read ended inside a line: the next one reads its rest
     long shiftedLine; // the first line whose rest was taken as a value line, 0 while none
+    bool valueContinued; // the last value line read is the rest of a longer line
 };
 
 // Reads one line of at most LineBufferSize - 1 characters, its line end included, into line; the rest of a
@@ -73,6 +75,7 @@ static bool ReadValueLine(LineReader &r, char line[LineBufferSize]) {
         if (!ReadLine(r, line, &continued)) return false;
     } while (line[0] == ';');
     if (continued && r.shiftedLine == 0) r.shiftedLine = r.readLine;
+    r.valueContinued = continued;
     return true;
 }
 
@@ -104,6 +107,18 @@ static const char *ConvertDouble(const char *line, double *value) {
     int consumed = 0;
     if (std::sscanf(line, "%le%n", value, &consumed) != 1) return line;
     return line + consumed;
+}
+
+ValueName NameOfValue(int index) {
+    static const ValueName runValues[FirstRateIndex] = {{"BegRange", ValueRole::Transient},
+                                                        {"NumPoints", ValueRole::Count},
+                                                        {"DeltaSolve", ValueRole::Spacing},
+                                                        {"Precision", ValueRole::Tolerance}};
+    if (index < FirstRateIndex) return runValues[index];
+    ValueName name = {"", ValueRole::Amount};
+    if (index < FirstConcentrationIndex) std::snprintf(name.text, sizeof name.text, "k[%d]", index - FirstRateIndex);
+    else std::snprintf(name.text, sizeof name.text, "c[%d]", index - FirstConcentrationIndex);
+    return name;
 }
 
 double *DoubleValueOf(RunParameters &p, int index) {
@@ -176,9 +191,9 @@ static RunParameters EchoedValues(const RunParameters &p, const ValueSteps *step
 }
 
 ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console, const ValueSteps *steps) {
-    ParameterFile read = {ParameterFileOutcome::Read, {}, {}, StampOf(fileno(file))};
+    ParameterFile read = {ParameterFileOutcome::Read, {}, {}, StampOf(fileno(file)), {}};
     RunParameters &p = read.parameters;
-    LineReader reader = {file, 0, 0, 1, 1, false, 0};
+    LineReader reader = {file, 0, 0, 1, 1, false, 0, false};
     bool warned = false;
     for (int index = 0; index < NumValues; index++) {
         char line[LineBufferSize];
@@ -193,20 +208,29 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
                       NumValues);
                 read.outcome = ParameterFileOutcome::EndedEarly;
             }
+            WarnSlipCount(read.slips, name, console);
             std::fclose(file);
             return read;
         }
         if (reader.shiftedLine != 0 && !warned) {
-            Warn(console, "kinovex: %s: line %ld is longer than 78 characters: its rest is read as the next value, "
-                          "and every value after it shifts by one\n",
-                 ShowName(name).text, reader.shiftedLine);
+            WarnSlip(read.slips, console,
+                     "%s: line %ld is longer than 78 characters: its rest is read as the next value, and every value "
+                     "after it shifts by one",
+                     ShowName(name).text, reader.shiftedLine);
             warned = true;
         }
         const char *end = index == 1 ? ConvertInteger(line, &p.NumPoints) : ConvertDouble(line, DoubleValueOf(p, index));
         read.spans[index] = SpanOf(reader.readOffset, line, end);
+        const double value = index == 1 ? p.NumPoints : DoubleValueOf(std::as_const(p), index);
+        // The rest of a long line has had its warning.
+        if (!reader.valueContinued) {
+            const ValueName valueName = NameOfValue(index);
+            CheckValueLine(read.slips, name, {line, reader.readLine, valueName.text, valueName.role, value}, console);
+        }
         if (index == PrecisionIndex) EchoRunValues(EchoedValues(p, steps), console); // before k[0] is read
     }
     EchoConstantsAndConcentrations(EchoedValues(p, steps), console);
+    WarnSlipCount(read.slips, name, console);
     std::fclose(file);
     return read;
 }

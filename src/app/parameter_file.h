@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/console.h"
+#include "app/parameter_slips.h"
 #include "sim/method.h"
 #include "sim/model.h"
 
@@ -49,6 +50,7 @@ struct ParameterFile {
     RunParameters parameters; // the values read; those after an early end stay 0
     ValueSpan spans[NumParameterValues]; // each value's in the order of the file; meaningful when outcome is Read
     FileStamp stamp;                     // of the file when it was opened
+    ParameterSlips slips;                // the lines that look wrong, each warned about on the console's err
 };
 
 // The value at index in the file's order, for every index but 1 (NumPoints, an int).
@@ -56,6 +58,14 @@ double *DoubleValueOf(RunParameters &p, int index);
 inline double DoubleValueOf(const RunParameters &p, int index) {
     return *DoubleValueOf(const_cast<RunParameters &>(p), index);
 }
+
+// The value's name as the echo and the messages write it ("k[16]", "DeltaSolve"), and its role in the checks for
+// slips.
+struct ValueName {
+    char text[16];
+    ValueRole role;
+};
+ValueName NameOfValue(int index);
 
 // The stamp of the open file's whole content, read with pread, so that where the descriptor stands is not moved.
 FileStamp StampOf(int descriptor);
@@ -65,8 +75,9 @@ FileStamp StampOfText(const char *text, long long size);
 struct ValueSteps;
 
 // Reads the thirty values from file (opened by the caller; name is used in messages), echoes them and closes the
-// file. An early end or a read error is reported with one line. With steps (app/value_steps.h), the echo gives
-// the values stepped, as the run will use them; the result holds the file's values all the same.
+// file. An early end or a read error is reported with one line. Slips (parameter_slips.h) get their lines on the
+// console's err as they are read, and their count one line at the end. With steps (app/value_steps.h), the echo
+// gives the values stepped, as the run will use them; the result holds the file's values all the same.
 ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console,
                                 const ValueSteps *steps = nullptr);
 

@@ -1,5 +1,7 @@
 #include "main/input_phase.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +12,10 @@
 #include "app/ranges.h"
 #include "app/trajectory_file.h"
 
-static const char *const DefaultParameterFile = "kinovex.dat";
+// Without a file argument the first of these names that is there is read; the message of a missing default file
+// names them all.
+static const char *const DefaultParameterFiles[] = {"kinovex.dat", "Kinovex.DAT", "Kinovex.dat"};
+static const char DefaultFilesNamed[] = "kinovex.dat (nor Kinovex.DAT, Kinovex.dat)";
 
 // ------------------------------------------------------------------------------------------------------------
 // The input phase of each mode: the points, or the outcome that ended the run
@@ -28,10 +33,10 @@ static void WarnWithoutDisplay(const ProgramOptions &options, const Console &con
 // The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
 // may stop it.
 static RunResult Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
-                        const Console &console, SamplingWatch *watch) {
+                        const Console &console, SamplingWatch *watch, RunAnalysis &analysis) {
     Solver solver;
     StartSimulation(solver, parameters);
-    switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
+    switch (RunSampling(parameters, solver, points, console, trajectory, watch, &analysis)) {
     case SamplingOutcome::Done: return {RunOutcome::Done};
     case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
     case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
@@ -41,15 +46,16 @@ static RunResult Sample(const RunParameters &parameters, PointSet &points, Traje
 }
 
 // Parameter mode: name is the file given on the command line, or the default file when there is none, read into
-// read, its values stepped by steps; the file of --save, when given, receives the trajectory, and only when the
-// run completes.
+// read (its slips among what it holds), its values stepped by the run's steps; the file of --save, when given,
+// receives the trajectory, and only when the run completes.
 static RunResult SimulatePoints(const char *name, bool isDefault, const RunDescription &run, PointSet &points,
-                                ParameterFile &read, const Console &console, SamplingWatch *watch) {
+                                ParameterFile &read, const Console &console, SamplingWatch *watch,
+                                RunAnalysis &analysis) {
     const ProgramOptions &options = run.options;
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
-        if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing};
+        if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing, DefaultFilesNamed};
         return {RunOutcome::ParameterFileNotOpened, name, error};
     }
     read = ReadParameterFile(file, name, console, &run.steps);
@@ -65,7 +71,7 @@ static RunResult SimulatePoints(const char *name, bool isDefault, const RunDescr
     }
     WarnWithoutDisplay(options, console);
     parameters.Method = options.method;
-    const RunResult sampled = Sample(parameters, points, saving, console, watch);
+    const RunResult sampled = Sample(parameters, points, saving, console, watch, analysis);
     if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Done) {
         DiscardTrajectory(trajectory);
@@ -95,8 +101,22 @@ static RunResult ImportPoints(const ProgramOptions &options, PointSet &points, P
 // Both modes
 // ------------------------------------------------------------------------------------------------------------
 
+// A default name that is there in any way, even one that cannot be opened (a link to nowhere, a file without read
+// permission), is taken: its open reports why.
 const char *InputFile(const ProgramOptions &options) {
-    return options.input != nullptr ? options.input : DefaultParameterFile;
+    if (options.input != nullptr) return options.input;
+    for (const char *name : DefaultParameterFiles)
+        if (access(name, F_OK) == 0 || errno != ENOENT) return name;
+    return DefaultParameterFiles[0];
+}
+
+// The analysis of a simulated run on the diagnostics, and into the file of --analysis when given.
+static RunResult ReportAnalysis(const RunAnalysis &analysis, const ProgramOptions &options, const Console &console) {
+    WriteAnalysis(analysis, console);
+    if (options.analysisFile == nullptr) return {RunOutcome::Done};
+    const int error = SaveAnalysis(analysis, options.analysisFile);
+    if (error != 0) return {RunOutcome::AnalysisNotSaved, options.analysisFile, error};
+    return {RunOutcome::Done};
 }
 
 // The points as the run gave them, kept beside the stretched ones: the window stretches them again with other
@@ -114,19 +134,27 @@ RunResult ComputePoints(const RunDescription &run, bool firstRun, Portrait &show
     const ProgramOptions &options = run.options;
     PointSet &points = shown.Points;
     PointColumnNames names = {};
+    RunAnalysis analysis = {};
+    analysis.request = options.analysis;
+    const bool simulated = options.mode == InputMode::Parameters;
     const RunResult input =
-        options.mode == InputMode::Points
-            ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, run, points, read, console,
-                             watch);
+        simulated ? SimulatePoints(InputFile(options), firstRun && options.input == nullptr, run, points, read,
+                                   console, watch, analysis)
+                  : ImportPoints(options, points, names, console);
     if (input.outcome != RunOutcome::Done) return input;
+    const ParameterSlips slips = simulated ? read.slips : ParameterSlips{};
 
     const RangeSearch search = FindRanges(points, console);
-    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange};
+    if (simulated) {
+        const RunResult reported = ReportAnalysis(analysis, options, console);
+        if (reported.outcome != RunOutcome::Done) return reported;
+    }
+    if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange, nullptr, 0, slips.first};
     if (!KeepUnstretched(points, shown.Unstretched)) return {RunOutcome::NoMemory};
     StretchPoints(points, search.ranges, console);
     shown.Ranges = search.ranges;
     shown.OwnRanges = search.ranges;
     shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
+    if (simulated) AnalysisStatus(analysis, shown.Labels.dynamics, sizeof shown.Labels.dynamics);
     return {RunOutcome::Done};
 }

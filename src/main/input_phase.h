@@ -11,12 +11,13 @@
 #include "main/run_outcome.h"
 #include "view/portrait.h"
 
-// The name of the input file options name (kinovex.dat when they name none).
+// The name of the input file options name; when they name none, the first of kinovex.dat, Kinovex.DAT and
+// Kinovex.dat that is in the current folder (kinovex.dat when none is).
 const char *InputFile(const ProgramOptions &options);
 // The data phases of the run into shown: the points of its input, with the parameter file's values stepped as
 // it says, their ranges, the points as they are and stretched into the viewing cube, and what the legend names.
 // A parameter file is described in read as it was read (its values those of the file, not stepped). A first run
-// reports a missing kinovex.dat as DefaultFileMissing, a later one as a file that cannot be opened. watch, when
+// reports a missing default file as DefaultFileMissing, a later one as a file that cannot be opened. watch, when
 // given, sees the sampling run and may stop it (RunOutcome::Stopped).
 RunResult ComputePoints(const RunDescription &run, bool firstRun, Portrait &shown, ParameterFile &read,
                         const Console &console, SamplingWatch *watch);

@@ -231,6 +231,8 @@ Rerun::Rerun(const ProgramOptions &runOptions, const ParameterFile &read, const 
     if (watching.outcome != WatchOutcome::Watching)
         Warn(console, "kinovex: cannot watch '%s' for saves (#%d); r still runs it again\n", ShowName(file).text,
              watching.error);
+    else
+        Warn(console, "kinovex: watching '%s': each save runs it again\n", ShowName(file).text);
 }
 
 Rerun::~Rerun() { StopFileWatch(watch); }

@@ -9,12 +9,14 @@ namespace {
 
 // The message is a format that takes the file name (its control characters shown as '?') and the error number,
 // or nothing at all; it is written exactly as it stands. The diagnostic goes to the diagnostics and takes the file
-// name and the text of the error number. -1 reaches the shell as 255.
+// name and the text of the error number. The cause line, also on the diagnostics, takes the failure's cause and is
+// written only when it has one. -1 reaches the shell as 255.
 struct OutcomeRow {
     RunOutcome outcome;
     int exitCode;
     const char *message;
     const char *diagnostic = nullptr;
+    const char *causeLine = nullptr;
 };
 
 const char OpenDiagnostic[] = "kinovex: %s: %s\n";
@@ -26,18 +28,23 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::ConnectionLost, 2, nullptr, "Error: the connection to the X server is lost.\n"},
     {RunOutcome::ToolkitFailed, 2, nullptr, "%s\n"}, // the name is the toolkit's own message
     {RunOutcome::OptionsRefused, 2, nullptr},
-    {RunOutcome::DefaultFileMissing, 1, nullptr}, // the usage text says what to give
+    // The usage text says what to give; the diagnostic names the files looked for.
+    {RunOutcome::DefaultFileMissing, 1, nullptr,
+     "kinovex: no parameter file was given, and there is no %s here; 'kinovex --help' tells more\n"},
     {RunOutcome::ParameterFileNotOpened, 2, "Error opening file '%s' #%d\n", OpenDiagnostic},
     {RunOutcome::PointFileNotOpened, 2, "Error opening file '%s' #%d", OpenDiagnostic},
     {RunOutcome::ParametersUnusable, 2, nullptr},      // the reader or the run check names the value
     {RunOutcome::IntegrationFailed, 3, nullptr},       // the sampling run names the time and the reason
     {RunOutcome::NoMemory, -1, "Unable to allocate memory\n\n"},
-    {RunOutcome::NoRange, 1, "I am sorry, you have only the attracting point.\n"},
+    {RunOutcome::NoRange, 1, "I am sorry, you have only the attracting point.\n", nullptr,
+     "kinovex: the first line that looks wrong may be why: %s\n"},
     {RunOutcome::ViewerFailed, 2, "Error OpenGL initialization.\n"},
     {RunOutcome::OffscreenFailed, 2, "Error OpenGL initialization: no offscreen context (EGL).\n"},
     {RunOutcome::ImageNotWritten, 2, nullptr}, // the export names the file and the error
     {RunOutcome::TrajectoryNotSaved, 2, nullptr,
      "kinovex: %s: the trajectory cannot be written (%s); a file of that name is left as it was\n"},
+    {RunOutcome::AnalysisNotSaved, 2, nullptr,
+     "kinovex: %s: the analysis cannot be written (%s); a file of that name is left as it was\n"},
     {RunOutcome::Stopped, 0, nullptr}, // only a later run stops, and its code is not the process's
 };
 
@@ -52,6 +59,7 @@ int ReportOutcome(const RunResult &result, const Console &console) {
         }
         if (row.diagnostic != nullptr)
             Warn(console, row.diagnostic, ShowName(result.name).text, std::strerror(result.error));
+        if (row.causeLine != nullptr && result.cause.text[0] != '\0') Warn(console, row.causeLine, result.cause.text);
         return row.exitCode;
     }
     return 2;

@@ -1,6 +1,7 @@
 #pragma once
 // How a run ends, and the one table that turns each ending into its message and exit code.
 #include "app/console.h"
+#include "app/parameter_slips.h"
 
 enum class RunOutcome {
     Done,                   // the phase or the run did what was asked: the points are there, the image written,
@@ -10,7 +11,7 @@ enum class RunOutcome {
     ConnectionLost,         // the connection to the X server was lost while the window was open
     ToolkitFailed,          // the window's toolkit failed once the window was up (name: the toolkit's message)
     OptionsRefused,         // a wrong option (the line on the diagnostics says which)
-    DefaultFileMissing,     // no argument and no kinovex.dat here (the usage text has been written)
+    DefaultFileMissing,     // no argument and no default file here (the usage text has been written)
     ParameterFileNotOpened, // a parameter file cannot be opened
     PointFileNotOpened,     // a point file cannot be opened
     ParametersUnusable,     // the parameter file ends early, cannot be read, or holds values the run cannot use
@@ -21,14 +22,17 @@ enum class RunOutcome {
     OffscreenFailed,        // --png: no offscreen OpenGL context
     ImageNotWritten,        // --png: the picture's file cannot be written
     TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
+    AnalysisNotSaved,       // --analysis FILE cannot be written (an earlier FILE is left as it was)
     Stopped,                // a later run was asked to stop before its end (it has nothing to report)
 };
 
-// An outcome with what its message names: the file and the error number of a failed open or write.
+// An outcome with what its message names: the file and the error number of a failed open or write; and what may
+// have caused it, for the line after the message: the first slip of the parameter file ("" when there was none).
 struct RunResult {
     RunOutcome outcome;
     const char *name = nullptr;
     int error = 0;
+    SlipText cause = {};
 };
 
 // Writes the outcome's message, where the table has one, and returns its exit code. Outcomes whose message names a

@@ -137,11 +137,13 @@ const char *DrawModeName(int drawMode) {
     }
 }
 
-void PlaceStatus(LegendText &layout, TextFont &font, const ViewState &view, int pointCount, const char *note) {
+// The run's dynamics, when its analysis found them, end the line; the note, when there is one, is the line below.
+void PlaceStatus(LegendText &layout, TextFont &font, const ViewState &view, int pointCount, const char *dynamics,
+                 const char *note) {
     char status[160];
-    std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points",
+    std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points%s%s",
                   view.perspective == 1 ? "perspective" : "orthographic", DrawModeName(view.drawMode),
-                  view.pointSize, pointCount);
+                  view.pointSize, pointCount, dynamics[0] != '\0' ? ", " : "", dynamics);
     const int baseline = view.windowHeight - StatusHeight + 7;
     Place(layout, font, Margin, baseline, status, StatusWidth);
     if (note[0] != '\0') Place(layout, font, Margin, baseline - NoteHeight, note, StatusWidth);
@@ -155,7 +157,7 @@ LegendText LayOutLegendText(TextFont &font, const ViewState &view, const LegendL
     layout.count = 0;
     PlaceAxisLabels(layout, font, view, labels);
     PlaceColourLabels(layout, font, view, labels);
-    PlaceStatus(layout, font, view, pointCount, note);
+    PlaceStatus(layout, font, view, pointCount, labels.dynamics, note);
     return layout;
 }
 

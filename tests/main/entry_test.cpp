@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -109,11 +110,36 @@ const std::string ThreeGroupsRun = ThreeGroupsImport + "Go to graph\n" + Usage;
 
 } // namespace
 
+// The end of a run refused by the run check for its Precision, 1e-16: standard output up to there is the whole.
+const std::string TooTight =
+    "Precision = 1.000000E-016 is below 1.000000E-014: double precision arithmetic cannot meet it\n";
+// The default file with that Precision, and the standard output of a run on it.
+std::string TooTightFile() { return DefaultFileWith("1e-7", "1e-16"); }
+const std::string TooTightRun = Banner +
+                                "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-016\n" +
+                                DefaultEchoOfConstants + TooTight;
+
+const std::string NoDefaultFile = "kinovex: no parameter file was given, and there is no kinovex.dat (nor "
+                                  "Kinovex.DAT, Kinovex.dat) here; 'kinovex --help' tells more\n";
+
 TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
     const std::string shortFile = "; run values only\n1050\n30000\n0.1\n1e-7\n; the rest is missing\n";
+    // Two default files told apart by their runs' first echo line.
+    const std::string fewPoints = WithLine(TooTightFile(), "30000", "300");
+    const std::string fewPointsRun = Banner +
+                                     "BegRange =  1050, NumPoints =    300, DeltaSolve = 0.10, Precision = 1.00E-016\n" +
+                                     DefaultEchoOfConstants + TooTight;
     const RunCase cases[] = {
-        {"no argument, no kinovex.dat: the usage text, no error line", {}, {}, Banner + Usage, 1},
-        {"only the lower-case default name is opened", {}, {{"Kinovex.DAT", DefaultFile()}}, Banner + Usage, 1},
+        {"no argument, no default file: the usage text, and the files looked for on stderr", {}, {}, Banner + Usage, 1,
+         NoDefaultFile},
+        {"without kinovex.dat, Kinovex.DAT is read", {}, {{"Kinovex.DAT", TooTightFile()}}, TooTightRun, 2},
+        {"without kinovex.dat, Kinovex.dat is read", {}, {{"Kinovex.dat", TooTightFile()}}, TooTightRun, 2},
+        {"kinovex.dat comes first", {}, {{"kinovex.dat", TooTightFile()}, {"Kinovex.DAT", fewPoints}}, TooTightRun,
+         2},
+        {"Kinovex.DAT comes before Kinovex.dat", {}, {{"Kinovex.DAT", TooTightFile()}, {"Kinovex.dat", fewPoints}},
+         TooTightRun, 2},
+        {"a default file of another case is not read", {}, {{"KINOVEX.DAT", TooTightFile()}}, Banner + Usage, 1,
+         NoDefaultFile},
         {"one argument naming a missing file", {"missing.dat"}, {}, Banner + "Error opening file 'missing.dat' #2\n",
          2, "kinovex: missing.dat: No such file or directory\n"},
         {"one argument, even with kinovex.dat present", {"missing.dat"}, {{"kinovex.dat", DefaultFile()}},
@@ -138,7 +164,9 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
          Banner + "BegRange =  1050, NumPoints =      0, DeltaSolve = 0.10, Precision = 1.00E-007\n" +
              DefaultEchoOfConstants +
              "NumPoints = 0 is outside the supported range 1 to 134217727\n",
-         2},
+         2,
+         "kinovex: kinovex.dat: line 13: NumPoints = 0: the run takes no sample\n"
+         "kinovex: 1 line of kinovex.dat looks wrong; see above\n"},
         {"a Precision that is not positive is refused", {"run.dat"},
          {{"run.dat", DefaultFileWith("1e-7", "-1e-7")}},
          Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = -1.00E-007\n" +
@@ -393,6 +421,18 @@ TEST(Options, TableOfArgumentCases) {
         {"--legend", {"--legend", "--no-window", "--points", "p.txt"}, points, ThreeGroupsRun, 0},
         {"--watch without a window: the one run", {"--watch", "--no-window", "p.txt", "x"}, points, ThreeGroupsRun,
          0},
+        {"--watch says what it watches", {"--watch", "p.txt", "x"}, points, ThreeGroupsRun + NoWindow, 2,
+         NoDisplay + "kinovex: watching 'p.txt': each save runs it again\n"},
+        {"a CSV file without --columns: read in groups as always, and the columns suggested",
+         {"--no-window", "--points", "p.csv"}, {{"p.csv", "t,x,y,z\n0,2,10,-1\n1,4,20,-3\n2,3,30,-2\n"}},
+         Banner + "Opening file\nReading file\n\n0 points is readout\n"
+                  "Line 1: 't,x,y,z' is not a number; the rest of the file is not read\nSearch Max&Min\n"
+                  "Min[1]=0.000000E+000 Max[1]=0.000000E+000\nMin[5]=0.000000E+000 Max[5]=0.000000E+000\n"
+                  "Min[6]=0.000000E+000 Max[6]=0.000000E+000\nMin[8]=0.000000E+000 Max[8]=0.000000E+000\n"
+                  "I am sorry, you have only the attracting point.\n",
+         1,
+         "kinovex: p.csv: looks like one point per line with a header (t,x,y,z): try --columns 2,3,4\n"
+         "kinovex: no points were read from p.csv\n"},
         {"--columns reads the same points from a CSV file", {"--no-window", "--points", "p.csv", "--columns", "2,3,4"},
          {{"p.csv", "t,x,y,z\r\n0,2,10,-1\r\n1,4,20,-3\r\n2,3,30,-2\r\n"}}, ThreeGroupsRun, 0},
         {"--columns with the old form", {"p.csv", "x", "--columns=4,3,2", "--no-window"},
@@ -498,7 +538,7 @@ TEST(Options, SaveWritesTheTrajectoryBesideTheUnchangedConsoleText) {
     ProgramRun plain = RunKinovex({"run.dat", "--no-window"}, {.workDir = dir.path});
     ProgramRun saving = RunKinovex({"--save", "run.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
     EXPECT_EQ(MaskElapsedTimes(saving.out), MaskElapsedTimes(plain.out));
-    EXPECT_EQ(saving.err, "");
+    EXPECT_EQ(saving.err, "Ce(IV): fewer than two maxima in the run (1): too short for a period\n");
     EXPECT_EQ(saving.exitCode, 0);
     const std::string text = ReadWholeFile(dir.path + "/run.txt");
     const std::string header = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
@@ -545,7 +585,9 @@ TEST(Options, MethodChoosesTheIntegratorOfTheRunAndItsCounters) {
     const ProgramRun rodas =
         RunKinovex({"--method=rodas5p", "--no-window", "--save", "rodas.txt", "run.dat"}, {.workDir = dir.path});
     EXPECT_EQ(rodas.exitCode, 0);
-    EXPECT_EQ(rodas.err, "");
+    // Standard error holds the run's analysis alone.
+    EXPECT_EQ(rodas.err.rfind("Ce(IV): ", 0), 0u) << rodas.err;
+    EXPECT_EQ(std::count(rodas.err.begin(), rodas.err.end(), '\n'), 1) << rodas.err;
     const std::string until = "Calculate begining range:";
     EXPECT_EQ(rodas.out.substr(0, rodas.out.find(until)), plain.out.substr(0, plain.out.find(until)));
     EXPECT_NE(rodas.out.find("Calculate until 30 \n"), std::string::npos) << rodas.out;
@@ -588,7 +630,8 @@ TEST(Options, SaveKeepsTheEarlierFileWhenWritingFails) {
     EXPECT_EQ(FilesIn(dir.path), 2); // run.dat and run.txt
 }
 
-// A parameter line over 78 characters: one warning on stderr, standard output as it was.
+// A parameter line over 78 characters: one warning and the count on stderr, standard output as it was. Here the
+// line's rest is taken for DeltaSolve, 0, so the samples do not vary, and the warning is named again as the cause.
 TEST(Options, WarnsAboutALongParameterLineOnStderrOnly) {
     ScratchDir dir;
     const std::string text = DefaultFileWith("30000", "30000" + std::string(80, ' ') + "; samples");
@@ -599,7 +642,129 @@ TEST(Options, WarnsAboutALongParameterLineOnStderrOnly) {
     size_t line = 1 + std::count(text.begin(), text.begin() + text.find("30000 "), '\n');
     EXPECT_EQ(run.err, "kinovex: long.dat: line " + std::to_string(line) +
                            " is longer than 78 characters: its rest is read as the next value, and every value "
+                           "after it shifts by one\nkinovex: 1 line of long.dat looks wrong; see above\n"
+                           "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
+                           "kinovex: the first line that looks wrong may be why: long.dat: line " +
+                           std::to_string(line) +
+                           " is longer than 78 characters: its rest is read as the next value, and every value "
                            "after it shifts by one\n");
+}
+
+// Each kind of slip in a hand-edited file: its line on stderr, the count at the end of the echo, and standard
+// output as it always was (the values read as they always were: every file here is refused for its Precision
+// right after the echo).
+TEST(Options, WarnsAboutSlipsOfAHandEditedFileOnStderrOnly) {
+    // The echo when k[16]'s line is taken by a line without a number: k[16] is 0 and each value after it comes
+    // from the line meant for the one before.
+    const std::string shiftedFromK16 = "k[ 0] = 7.200000E-001    k[ 8] = 1.000000E+006    c[ 0] = 4.000000E-002\n"
+                                       "k[ 1] = 1.800000E+006    k[ 9] = 2.300000E-001    c[ 1] = 1.000000E-006\n"
+                                       "k[ 2] = 2.520000E+001    k[10] = 3.200000E+009    c[ 2] = 1.000000E-009\n"
+                                       "k[ 3] = 4.800000E+004    k[11] = 3.200000E+000    c[ 3] = 1.000000E-008\n"
+                                       "k[ 4] = 3.000000E+003    k[12] = 4.200000E+007    c[ 4] = 1.000000E-010\n"
+                                       "k[ 5] = 9.600000E+009    k[13] = 8.900000E+003    c[ 5] = 1.000000E-006\n"
+                                       "k[ 6] = 2.900000E+001    k[14] = 9.700000E+001    c[ 6] = 1.000000E-008\n"
+                                       "k[ 7] = 5.000000E+009    k[15] = 5.000000E-003    c[ 7] = 1.000000E-010\n"
+                                       "k[16] = 0.000000E+000\n"
+                                       "k[17] = 4.000000E-002\n";
+    const std::string k16Comment = "; k[16]: [MA], malonic acid (M), held constant";
+    auto echo = [](const std::string &runLine, const std::string &constants) {
+        return Banner + "BegRange =  1050, NumPoints = " + runLine + ", Precision = 1.00E-016\n" + constants + TooTight;
+    };
+    const std::string asAlways = " 30000, DeltaSolve = 0.10";
+    const std::string noDeltaSolve = " 30000, DeltaSolve = 0.00";
+    auto count = [](int lines) {
+        return "kinovex: " + std::to_string(lines) + (lines == 1 ? " line of run.dat looks" : " lines of run.dat look") +
+               " wrong; see above\n";
+    };
+    std::string negativeK16 = DefaultEchoOfConstants;
+    negativeK16.replace(negativeK16.find("k[16] = 4.000000E-002"), 21, "k[16] = -5.000000E-002");
+    std::string negativeC7 = DefaultEchoOfConstants;
+    negativeC7.replace(negativeC7.find("c[ 7] = 1.000000E-014"), 21, "c[ 7] = -1.000000E-014");
+
+    const struct {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> edits; // value lines replaced, on top of Precision 1e-16
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"a blank line before k[16]", {{"0.04", "\n0.04"}}, echo(asAlways, shiftedFromK16),
+         "kinovex: run.dat: line 60 is blank, and a blank line is a value line: k[16] is read as 0 from it\n" +
+             count(1)},
+        {"a comment after a blank", {{k16Comment, " " + k16Comment}}, echo(asAlways, shiftedFromK16),
+         "kinovex: run.dat: line 59 starts with blanks before its ';', so it is no comment: k[16] is read as 0 "
+         "from it\n" +
+             count(1)},
+        {"a decimal comma", {{"0.1", "0,05"}}, echo(noDeltaSolve, DefaultEchoOfConstants),
+         "kinovex: run.dat: line 15: '0,05' is read as DeltaSolve = 0\n" + count(1)},
+        {"the letter O for a zero", {{"0.1", "O.1"}}, echo(noDeltaSolve, DefaultEchoOfConstants),
+         "kinovex: run.dat: line 15: 'O.1' is not a number: DeltaSolve is read as 0\n" + count(1)},
+        {"an exponent in NumPoints", {{"30000", "3e4"}},
+         echo("     3, DeltaSolve = 0.10", DefaultEchoOfConstants),
+         "kinovex: run.dat: line 13: '3e4' is read as NumPoints = 3\n" + count(1)},
+        {"a negative rate constant", {{"0.04", "-0.05"}}, echo(asAlways, negativeK16),
+         "kinovex: run.dat: line 60: k[16] = -5.000000E-002 is negative\n" + count(1)},
+        {"a zero DeltaSolve", {{"0.1", "0"}}, echo(noDeltaSolve, DefaultEchoOfConstants),
+         "kinovex: run.dat: line 15: DeltaSolve = 0: every sample is taken at the same time\n" + count(1)},
+        {"remarks, a whole number with a point, hexadecimal: nothing looks wrong",
+         {{"1050", "1050 ; s"}, {"30000", "30000.0\tsamples"}, {"0.1", "0x1.999999999999ap-4"}},
+         echo(asAlways, DefaultEchoOfConstants), ""},
+        {"two slips and the count; c[7]'s line, pushed out by the blank line, is not read",
+         {{"0.1", "O.1"}, {"1e-14", "-1e-14"}, {"0.04", "\n0.04"}}, echo(noDeltaSolve, shiftedFromK16),
+         "kinovex: run.dat: line 15: 'O.1' is not a number: DeltaSolve is read as 0\n"
+         "kinovex: run.dat: line 60 is blank, and a blank line is a value line: k[16] is read as 0 from it\n" +
+             count(2)},
+        {"a negative concentration", {{"1e-14", "-1e-14"}}, echo(asAlways, negativeC7),
+         "kinovex: run.dat: line 81: c[7] = -1.000000E-014 is negative\n" + count(1)},
+    };
+    for (const auto &c : cases) {
+        std::string text = TooTightFile();
+        for (const auto &[old, replacement] : c.edits) text = WithLine(text, old, replacement);
+        ExpectRun({c.what, {"run.dat"}, {{"run.dat", text}}, c.out, 2, c.err});
+    }
+}
+
+// Samples that do not vary, from a file with a slip: after "I am sorry, ..." the first slip is named again as the
+// likely cause. Without a slip the ending is as it always was.
+TEST(Options, NamesASlipAsTheLikelyCauseOfSamplesThatDoNotVary) {
+    const std::string shortRun = WithLine(DefaultFileWith("1050", "10"), "30000", "200");
+    const std::string sorry = "I am sorry, you have only the attracting point.\n";
+    const struct {
+        const char *what;
+        std::string deltaSolve;
+        std::string err;
+    } cases[] = {
+        {"DeltaSolve 'O.1'", "O.1",
+         "kinovex: run.dat: line 15: 'O.1' is not a number: DeltaSolve is read as 0\n"
+         "kinovex: 1 line of run.dat looks wrong; see above\n"
+         "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
+         "kinovex: the first line that looks wrong may be why: run.dat: line 15: 'O.1' is not a number: DeltaSolve "
+         "is read as 0\n"},
+        {"DeltaSolve 0", "0",
+         "kinovex: run.dat: line 15: DeltaSolve = 0: every sample is taken at the same time\n"
+         "kinovex: 1 line of run.dat looks wrong; see above\n"
+         "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
+         "kinovex: the first line that looks wrong may be why: run.dat: line 15: DeltaSolve = 0: every sample is "
+         "taken at the same time\n"},
+    };
+    for (const auto &c : cases) {
+        ScratchDir dir;
+        dir.Write("run.dat", WithLine(shortRun, "0.1", c.deltaSolve));
+        const ProgramRun run = RunKinovex({"--no-window", "run.dat"}, {.workDir = dir.path});
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        ASSERT_GE(run.out.size(), sorry.size()) << c.what;
+        EXPECT_EQ(run.out.substr(run.out.size() - sorry.size()), sorry) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+    }
+    // Concentrations that are all zero do not move either, and the file has no slip: no cause is named.
+    std::string still = shortRun;
+    for (const char *c : {"1e-6", "1e-9", "1e-8", "1e-10", "1e-6", "1e-8", "1e-10", "1e-14"})
+        still.replace(still.rfind("\n" + std::string(c) + "\n") + 1, std::strlen(c), "0");
+    ScratchDir dir;
+    dir.Write("run.dat", still);
+    const ProgramRun run = RunKinovex({"--no-window", "run.dat"}, {.workDir = dir.path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.substr(run.out.size() - sorry.size()), sorry);
+    EXPECT_EQ(run.err, "Ce(IV): steady state at 0.0000e+00 mol/L\n");
 }
 
 // Without a display the line that says so comes at once, before the simulation: here a transient of hours, stopped
