@@ -90,7 +90,7 @@ namespace {
 
 const char *const WindowTitle = "Kinovex";
 // How often the window looks for new points and the share of a run in progress.
-const int TickMilliseconds = 50;
+const int TickMilliseconds = 20;
 
 Viewer &ViewerOf(void *user) { return *static_cast<Viewer *>(user); }
 
