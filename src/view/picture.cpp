@@ -91,10 +91,6 @@ void SendPoint(const ViewState &view, const PointRecord &p) {
     glVertex3f(x, y, z);
 }
 
-} // namespace
-
-namespace {
-
 // The points in the draw mode's primitive, each with its material at brightness (1 for the new points).
 void SendPortrait(const ViewState &view, const PointSet &set, GLenum primitive, float brightness) {
     glBegin(primitive);

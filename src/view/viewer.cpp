@@ -106,12 +106,13 @@ void RepaintWindow(void *user) {
 // The title names the chosen value while the legend, whose status line names it otherwise, is hidden, and the
 // share done of a run in progress.
 void SetTitle(Viewer &viewer) {
-    char title[sizeof viewer.Title];
     const SourceStatus &status = viewer.Latest;
     const bool chosen = viewer.Look.View.legend != 1 && status.chosen[0] != '\0';
-    int length = std::snprintf(title, sizeof title, "%s%s%s", WindowTitle, chosen ? " - " : "", chosen ? status.chosen : "");
-    if (status.percent >= 0)
-        std::snprintf(title + length, sizeof title - length, " - running %d %%", status.percent);
+    char running[32] = "";
+    if (status.percent >= 0) std::snprintf(running, sizeof running, " - running %d %%", status.percent);
+    char title[sizeof viewer.Title];
+    std::snprintf(title, sizeof title, "%s%s%s%s", WindowTitle, chosen ? " - " : "", chosen ? status.chosen : "",
+                  running);
     if (std::strcmp(title, viewer.Title) == 0) return;
     SetWindowTitle(title);
     std::memcpy(viewer.Title, title, sizeof title);
