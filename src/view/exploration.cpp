@@ -1,50 +1,51 @@
 #include "view/exploration.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
+
+#include "app/shown_points.h"
 
 namespace {
 
-bool SameRanges(const SampleRanges &a, const SampleRanges &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// The portrait's points stretched anew from the unstretched ones with ranges, which the legend then gives. The
-// stretched buffer holds the run's records already, so no memory is taken; a portrait without unstretched points
-// (none yet, or one made elsewhere) is left as it is.
-void StretchWith(Portrait &portrait, const SampleRanges &ranges) {
-    const PointSet &from = portrait.Unstretched;
-    if (from.PointBuffer == nullptr || SameRanges(portrait.Ranges, ranges)) return;
-    if (portrait.Points.PointBuffer == nullptr || portrait.Points.Capacity < from.PointCount) return;
-    std::memcpy(portrait.Points.PointBuffer.get(), from.PointBuffer.get(),
-                sizeof(PointRecord) * static_cast<size_t>(from.PointCount));
-    portrait.Points.PointCount = from.PointCount;
-    StretchPoints(portrait.Points, ranges, NullConsole());
-    portrait.Ranges = ranges;
-    portrait.Labels.colourMin = ranges.min[3];
-    portrait.Labels.colourMax = ranges.max[3];
+// The portrait's values shown anew on log's scale, stretched with ranges (its own when nullptr). A portrait
+// without values (none yet, or one made elsewhere) is left as it is, and so is one whose points cannot be made
+// again (the scale was shown for these values before, so only the memory can fail, and the points stay).
+void ShowWith(Portrait &portrait, const LogAxes &log, const SampleRanges *ranges) {
+    if (portrait.Values.PointBuffer == nullptr) return;
+    if (ShowValues(portrait.Values, log, portrait.Points, portrait.Ranges, NullConsole(), ranges) == ShownOutcome::Shown)
+        portrait.Log = log;
 }
 
-void StretchBoth(Portrait &shown, Exploration &exploration, const SampleRanges &ranges) {
-    StretchWith(shown, ranges);
-    StretchWith(exploration.Ghost, ranges);
+// The shown points with ranges (their own when nullptr), and the ghost stretched as they are.
+void ShowBoth(Portrait &shown, Exploration &exploration, const LogAxes &log, const SampleRanges *ranges) {
+    ShowWith(shown, log, ranges);
+    ShowWith(exploration.Ghost, log, &shown.Ranges);
 }
 
 } // namespace
 
 void ShowNewRun(Portrait &shown, Exploration &exploration) {
+    const LogAxes log = shown.Log;
     std::swap(shown, exploration.Ghost);
-    StretchBoth(shown, exploration, exploration.frozen ? exploration.frozenRanges : shown.OwnRanges);
+    ShowBoth(shown, exploration, log, exploration.frozen == 1 ? &exploration.frozenRanges : nullptr);
 }
 
-void ToggleFrozenRanges(Portrait &shown, Exploration &exploration) {
+void ToggleFrozenRanges(Portrait &shown, Exploration &exploration, const Console &) {
     exploration.frozen = 1 - exploration.frozen;
     if (exploration.frozen == 1)
         exploration.frozenRanges = shown.Ranges;
     else
-        StretchBoth(shown, exploration, shown.OwnRanges);
+        ShowBoth(shown, exploration, shown.Log, nullptr);
 }
 
-void ToggleGhost(Portrait &, Exploration &exploration) { exploration.ghostHidden = 1 - exploration.ghostHidden; }
+void ToggleGhost(Portrait &, Exploration &exploration, const Console &) {
+    exploration.ghostHidden = 1 - exploration.ghostHidden;
+}
+
+void FollowTheShownScale(const Portrait &shown, Exploration &exploration) {
+    exploration.frozen = 0;
+    ShowWith(exploration.Ghost, shown.Log, &shown.Ranges);
+}
 
 const PointSet *GhostToDraw(const Exploration *exploration) {
     if (exploration == nullptr || exploration->ghostHidden == 1 || exploration->Ghost.Points.PointCount == 0)

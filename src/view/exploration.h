@@ -17,14 +17,17 @@ struct Exploration {
 inline constexpr float GhostBrightness = 1.0f / 3;
 
 // Takes a new run's portrait, which the window's source has put in exploration.Ghost: it becomes the shown one,
-// and the one shown until then becomes the ghost; both are stretched with the ranges in use, the frozen ones or
-// else the new run's own.
+// and the one shown until then becomes the ghost. Both are shown on the scale shown until then, stretched with the
+// ranges in use: the frozen ones, or else the new run's own.
 void ShowNewRun(Portrait &shown, Exploration &exploration);
 // Key f: freezes the ranges at those in use, or returns to the shown run's own, with which the shown points and
 // the ghost are stretched again.
-void ToggleFrozenRanges(Portrait &shown, Exploration &exploration);
+void ToggleFrozenRanges(Portrait &shown, Exploration &exploration, const Console &console);
 // Key g: hides the ghost, or shows it again.
-void ToggleGhost(Portrait &shown, Exploration &exploration);
+void ToggleGhost(Portrait &shown, Exploration &exploration, const Console &console);
+// After the shown points have gone onto another scale: the ghost goes with them, and frozen ranges, which were
+// of the other scale, thaw.
+void FollowTheShownScale(const Portrait &shown, Exploration &exploration);
 
 // The ghost's points as they are to be drawn: nullptr when there is no exploration, no ghost, or g hides it.
 const PointSet *GhostToDraw(const Exploration *exploration);

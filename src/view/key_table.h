@@ -18,12 +18,13 @@ using PointsOutput = void (*)(const PointSet &points, const Console &console); /
 // Draws what is shown as view says (which folds a draw mode beyond 2) and writes the picture.
 using PictureOutput = void (*)(const Portrait &shown, const Exploration &exploration, ViewState &view,
                                LegendFont &font, const Console &console);
+// Shows the same values another way: on another scale, without the ghost, with frozen ranges.
+using ShownChange = void (*)(Portrait &shown, Exploration &exploration, const Console &console);
 using SourceRequest = void (*)(PointSource &source); // asks the window's source for new points
-using ExplorationChange = void (*)(Portrait &shown, Exploration &exploration); // the ghost, the frozen ranges
 struct LeaveWindow {};                              // ends the window
 // A ValueRequest goes to the window's source as it is (the nudge keys).
-using KeyAction = std::variant<ViewChange, PointsOutput, PictureOutput, SourceRequest, ExplorationChange,
-                               ValueRequest, LeaveWindow>;
+using KeyAction = std::variant<ViewChange, PointsOutput, PictureOutput, ShownChange, SourceRequest, ValueRequest,
+                               LeaveWindow>;
 
 struct KeyBinding {
     int code;         // the toolkit's key code

@@ -254,7 +254,8 @@ int KeyCodeOf(int key, int special) {
     // X gives for it) have codes; other punctuation would collide with the arrow codes 37 to 40.
     if ((key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z')) return key;
     if (key == '+' || key == '=' || key == '-' || key == '<' || key == '>') return key;
-    if (key == KeySpace || key == KeyReturn || key == KeyEscape || key == KeyControlS) return key;
+    if (key == KeySpace || key == KeyReturn || key == KeyEscape || key == KeyControlP || key == KeyControlS)
+        return key;
     return -1;
 }
 

@@ -36,12 +36,12 @@ struct KeyRun {
         output(viewer.Shown, viewer.Explore, viewer.Look.View, viewer.Font, viewer.console);
         return EventReply::Repaint;
     }
-    EventReply operator()(SourceRequest request) const {
-        request(viewer.Source);
+    EventReply operator()(ShownChange change) const {
+        change(viewer.Shown, viewer.Explore, viewer.console);
         return EventReply::Repaint;
     }
-    EventReply operator()(ExplorationChange change) const {
-        change(viewer.Shown, viewer.Explore);
+    EventReply operator()(SourceRequest request) const {
+        request(viewer.Source);
         return EventReply::Repaint;
     }
     EventReply operator()(ValueRequest request) const {

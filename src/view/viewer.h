@@ -47,3 +47,8 @@ void DrawPortrait(ViewState &view, const PointSet &points, const PointSet *ghost
 // key and the offscreen picture read it back.
 void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console,
                  const Exploration *exploration = nullptr);
+// The same picture as a drawing list in the pixels of view's last reshape (view/drawing_list.h), for the SVG.
+void ListPicture(DrawingList &list, const Portrait &shown, const ViewState &view, LegendFont &font,
+                 const Console &console, const Exploration *exploration = nullptr);
+// What the legend shows of the points: the ranges in use, the log axes and the number of points.
+LegendScales ScalesOf(const Portrait &shown);
