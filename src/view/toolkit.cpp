@@ -253,10 +253,12 @@ int KeyCodeOf(int key, int special) {
         default: return -1;
         }
     }
-    // Only digits, letters, Space, Return and Escape have codes; punctuation would otherwise collide with the
-    // arrow codes 37 to 40.
+    // Only digits, letters, the five signs below, Space, Return, Escape and Ctrl+S (the control character 19 that
+    // X gives for it) have codes; other punctuation would collide with the arrow codes 37 to 40.
     if ((key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z')) return key;
-    if (key == KeySpace || key == KeyReturn || key == KeyEscape || key == KeyControlP) return key;
+    if (key == '+' || key == '=' || key == '-' || key == '<' || key == '>') return key;
+    if (key == KeySpace || key == KeyReturn || key == KeyEscape || key == KeyControlP || key == KeyControlS)
+        return key;
     return -1;
 }
 
