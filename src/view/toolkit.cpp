@@ -156,7 +156,10 @@ int XConnectionLostCallback(Display *) {
     return 0;
 }
 
+// A window closed meanwhile has no current window left while the loop finishes its round, and freeglut ends the
+// process over a title set then: the tick stops with the window.
 void TickCallback(int) {
+    if (glutGetWindow() == 0) return;
     const WindowHandlers &handlers = Active->handlers;
     glutTimerFunc(static_cast<unsigned>(handlers.tickMilliseconds), TickCallback, 0);
     if (handlers.tick(handlers.user)) glutPostRedisplay();
