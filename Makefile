@@ -15,8 +15,11 @@ deps-run:
 # Builds in $(BUILD) say one line and then only what the compiler says: no per-file progress, no "Built target"
 # lines (CMake's rule and target messages off), and no directory lines from the make that cmake --build runs.
 # CMake's own status lines go to /dev/null; its warnings and errors, like the compiler's, come on standard error.
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
-BUILD_TARGETS = echo "make: building $(1) in $(BUILD)/" && cmake --build $(BUILD) -j $(JOBS) $(2) -- --no-print-directory
+QUIET_CMAKE = -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET_CMAKE)
+# $(call BUILD_IN,FOLDER,WHAT,TARGET OPTIONS); BUILD_TARGETS builds in $(BUILD).
+BUILD_IN = echo "make: building $(2) in $(1)/" && cmake --build $(1) -j $(JOBS) $(3) -- --no-print-directory
+BUILD_TARGETS = $(call BUILD_IN,$(BUILD),$(1),$(2))
 
 # The program alone, for `make run` and `make install` on a machine with the run set only: a build folder made here
 # leaves the tests out (GoogleTest may be missing); one that exists keeps its settings (make check turns the tests
@@ -33,13 +36,15 @@ build: deps
 run: program
 	@scripts/run-default $(BUILD)
 
-# The whole suite, then the same suite sanitized, then built with ThreadSanitizer, then a short run of every fuzz
-# target; `make check` is the first part alone, for a quick look while working.
+# The whole suite, then the same suite with the scalar kernels, sanitized, then built with ThreadSanitizer, then a
+# short run of every fuzz target; `make check` is the first part alone, for a quick look while working. Each stage
+# is a target here and says one line (scripts/test-stages), its whole output in $(TEST_LOGS)/NAME.log; a stage is
+# added as TARGET:NAME.
+TEST_LOGS ?= $(BUILD)/test-logs
+TEST_STAGES = check:suite test-scalar:scalar-suite test-sanitize:sanitized-suite test-thread:ThreadSanitizer-suite \
+  fuzz-short:fuzz
 test:
-	@$(MAKE) --no-print-directory check
-	@$(MAKE) --no-print-directory test-sanitize
-	@$(MAKE) --no-print-directory test-thread
-	@$(MAKE) --no-print-directory fuzz-short
+	@MAKE='$(MAKE)' scripts/test-stages $(TEST_LOGS) $(TEST_STAGES)
 
 check: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -49,19 +54,28 @@ check: build
 # files in $(1)/sanitizer-logs, so that one from a program a test runs, whose output the test may not show, is
 # shown there and still fails the run.
 define SANITIZED_SUITE
-@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -D$(2)=ON >/dev/null
-@cmake --build $(1) -j $(JOBS)
+@cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET_CMAKE) -D$(2)=ON >/dev/null
+@$(call BUILD_IN,$(1),everything)
 @rm -rf $(1)/sanitizer-logs && mkdir -p $(1)/sanitizer-logs
 @cd $(1) && $(3) ctest --output-on-failure -j $(JOBS); status=$$?; \
   if [ -n "$$(ls -A sanitizer-logs)" ]; then cat sanitizer-logs/*; echo "sanitizer reports above" >&2; status=1; fi; \
   exit $$status
 endef
-.PHONY: test-sanitize test-thread fuzz-short
+.PHONY: test-scalar test-sanitize test-thread fuzz-short
+
+# The whole suite once more in $(SCALAR_BUILD), built with the one-lane kernels alone (KINOVEX_SCALAR_KERNELS), as
+# for a processor other than x86-64: the same bits.
+SCALAR_BUILD ?= build-scalar
+test-scalar: deps
+	@cmake -S . -B $(SCALAR_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET_CMAKE) -DKINOVEX_SCALAR_KERNELS=ON >/dev/null
+	@$(call BUILD_IN,$(SCALAR_BUILD),everything)
+	@cd $(SCALAR_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer in
-# $(ASAN_BUILD).
+# $(ASAN_BUILD). Mesa's software renderer draws on the calling thread here too: LeakSanitizer stops every thread of
+# a process to look for leaks at its end, and its tracer has been seen to crash among the renderer's threads.
 ASAN_BUILD ?= build-asan
-ASAN_ENV = ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(abspath $(ASAN_BUILD))/sanitizer-logs/asan \
+ASAN_ENV = LP_NUM_THREADS=0 ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(abspath $(ASAN_BUILD))/sanitizer-logs/asan \
   UBSAN_OPTIONS=exitcode=86:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(abspath cmake/lsan.supp):print_suppressions=0
 test-sanitize: deps

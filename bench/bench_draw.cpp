@@ -21,11 +21,12 @@
 
 namespace {
 
-// The benchmark's window: the viewer the toolkit hands to its handlers, and the repaints it has shown.
+// The benchmark's window: the viewer that is drawn, the toolkit's state, and the repaints it has shown.
 struct BenchWindow : Viewer {
+    ToolkitState toolkit;
     int framesShown = 0;
 };
-void CountFrame(Viewer &viewer) { static_cast<BenchWindow &>(viewer).framesShown++; }
+void CountFrame(void *user) { static_cast<BenchWindow *>(user)->framesShown++; }
 
 // A trefoil knot through the viewing cube, coloured along its length: points spread over the whole window.
 bool MakeRecords(PointSet &points, int count) {
@@ -41,15 +42,15 @@ bool MakeRecords(PointSet &points, int count) {
 }
 
 void DrawFrame(benchmark::State &state, Viewer *viewer) {
-    if (!MakeRecords(viewer->Points, static_cast<int>(state.range(0)))) {
+    if (!MakeRecords(viewer->Shown.Points, static_cast<int>(state.range(0)))) {
         state.SkipWithError("no memory for the points");
         return;
     }
-    viewer->View = {};
-    viewer->View.drawMode = static_cast<int>(state.range(1));
-    ReshapeView(viewer->View, 700, 700);
+    viewer->Look.View = {};
+    viewer->Look.View.drawMode = static_cast<int>(state.range(1));
+    ReshapeView(viewer->Look.View, 700, 700);
     for (auto _ : state) {
-        DrawPortrait(viewer->View, viewer->Points);
+        DrawPortrait(viewer->Look.View, viewer->Shown.Points);
         PresentFrame();
         glFinish();
     }
@@ -60,25 +61,26 @@ void DrawFrame(benchmark::State &state, Viewer *viewer) {
 // The legend's cost: frames of the same 30,000 points with the legend and without it, alternating, each presented
 // and finished; the counter legend_ratio is the time of a frame with it over the time of one without.
 void LegendCost(benchmark::State &state, Viewer *viewer) {
-    if (!MakeRecords(viewer->Points, static_cast<int>(state.range(0)))) {
+    if (!MakeRecords(viewer->Shown.Points, static_cast<int>(state.range(0)))) {
         state.SkipWithError("no memory for the points");
         return;
     }
-    viewer->View = {};
-    viewer->Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
-    ReshapeView(viewer->View, 700, 700);
+    viewer->Look.View = {};
+    viewer->Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br"};
+    viewer->Shown.Ranges = {{1.2e-9, 3.1e-7, 4.4e-10, 1.43e-12}, {4.8e-6, 2.6e-5, 7.9e-8, 2.86e-10}};
+    ReshapeView(viewer->Look.View, 700, 700);
     std::chrono::duration<double> with{0}, without{0};
     for (auto _ : state) {
         for (int legend : {0, 1}) {
-            viewer->View.legend = legend;
+            viewer->Look.View.legend = legend;
             const auto start = std::chrono::steady_clock::now();
-            DrawPicture(*viewer);
+            DrawPicture(viewer->Shown, viewer->Look.View, viewer->Font, viewer->console);
             PresentFrame();
             glFinish();
             (legend ? with : without) += std::chrono::steady_clock::now() - start;
         }
     }
-    viewer->View.legend = 0;
+    viewer->Look.View.legend = 0;
     state.counters["legend_ratio"] = with.count() / without.count();
     state.counters["legend_ms"] = (with.count() - without.count()) * 1000 / state.iterations();
     state.SetLabel("a frame with the legend and one without");
@@ -96,14 +98,14 @@ int main(int argc, char **argv) {
         std::perror("bench_draw: xvfb-run");
         return 1;
     }
-    // The toolkit keeps a pointer to the window's viewer until the process ends.
+    // The toolkit keeps a pointer to the window's state until the process ends.
     static BenchWindow window = {};
     window.console = NullConsole();
-    if (OpenWindow(window.toolkit, window, "Kinovex", 0, 0, 700, 700) != 0) {
+    const WindowHandlers handlers = {&window, nullptr, nullptr, nullptr, CountFrame, nullptr, 0};
+    if (OpenWindow(window.toolkit, handlers, {}, window.console, "Kinovex", 0, 0, 700, 700) != 0) {
         std::fprintf(stderr, "bench_draw: no OpenGL window on %s\n", std::getenv("DISPLAY"));
         return 1;
     }
-    OnDisplay(window.toolkit, CountFrame);
     // The window is mapped once its first repaint comes: only then do frames reach the screen.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (window.framesShown == 0) {
@@ -114,7 +116,7 @@ int main(int argc, char **argv) {
         HandlePendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    InitLighting(window.View);
+    InitLighting(window.Look.View);
     std::printf("renderer: %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
     benchmark::RegisterBenchmark("DrawFrame", DrawFrame, &window)
         ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})

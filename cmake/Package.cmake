@@ -30,6 +30,7 @@ set(KINOVEX_EXAMPLE_FILES
 set(KINOVEX_EXAMPLE_PROGRAMS
   examples/make-lorenz.py  # writes lorenz.txt beside itself
   examples/sweep           # runs kinovex.dat over a range of one rate constant with GNU parallel
+  examples/scan-cluster    # the shards of a --scan over several hosts or a Slurm job array
 )
 set(KINOVEX_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/kinovex/examples)
 set(KINOVEX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kinovex)
@@ -73,7 +74,8 @@ License: Expat
 # The README with its pictures beside it in docs/, so that its relative links work where it is installed; each
 # picture by name, as the examples above.
 set(KINOVEX_README_PICTURES docs/kinovex.png docs/limit-cycle.png docs/chaotic.png docs/lorenz.png docs/legend.png
-  docs/png-export.png docs/offscreen.png docs/explore-k16.png)
+  docs/png-export.png docs/offscreen.png docs/explore-k16.png docs/sweep-sheet.png
+  docs/axes.png docs/flat-lit.png docs/log-scale.png docs/orbit-k16.png)
 install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${KINOVEX_DOC_DIR})
 install(FILES ${KINOVEX_README_PICTURES} DESTINATION ${KINOVEX_DOC_DIR}/docs)
 
@@ -102,11 +104,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (package dpkg-dev) reads the libraries the program is linked with and names the packages that hold
-# them, with their minimum versions: freeglut, GL, GLU and the C and C++ runtimes.
+# them, with their minimum versions: freeglut, GL, GLU, FreeType, fontconfig and the C and C++ runtimes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # --png draws through EGL, whose library is linked (above); the part that draws without a display, Mesa's EGL
-# driver, is loaded at run time and found by no link.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0")
+# driver, is loaded at run time and found by no link. The legend's font is found through fontconfig at run time
+# too; without it the legend is drawn without its text.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, fonts-dejavu-core")
 # hp2xx shows the plot files; python3 runs the generator of the example point file; parallel runs examples/sweep.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hp2xx, python3, parallel")
 

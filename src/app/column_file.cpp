@@ -1,7 +1,10 @@
 #include "app/column_file.h"
 
+#include <strings.h>
+
 #include <cstring>
 
+#include "app/console.h"
 #include "app/number_scan.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -159,4 +162,56 @@ ReadStop ReadColumnPoint(PointFileText &t, const ColumnSelection &columns, Point
     }
     PassLine(t, lineEnd);
     return PointRead;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// A hint for a file read without --columns
+// ---------------------------------------------------------------------------------------------------------------
+
+// A header's name for the time of a point or an index (pandas' unnamed index column is ""), which the columns
+// suggested leave out when it comes first.
+static bool NamesTimeOrIndex(Field field) {
+    if (field.end - field.first >= 2 && *field.first == '"' && field.end[-1] == '"') {
+        field.first++;
+        field.end--;
+    }
+    const size_t length = static_cast<size_t>(field.end - field.first);
+    for (const char *name : {"", "t", "time", "index"})
+        if (length == std::strlen(name) && strncasecmp(field.first, name, length) == 0) return true;
+    return false;
+}
+
+ColumnsHint SuggestColumns(PointFileText &t) {
+    ColumnsHint hint = {};
+    const char *lineEnd = nullptr;
+    ReadStop stop;
+    for (;;) {
+        if (!SkipSpace(t)) return hint;
+        if (t.text[t.next] != '#') break;
+        SkipLine(t);
+    }
+    if (!WholeLine(t, &lineEnd, &stop)) return hint;
+    const char *line = t.text + t.next;
+    int fields = 0, leading = 0;
+    bool more = true, leadingOnly = true;
+    Field field;
+    for (const char *p = line; NextField(&p, lineEnd, &more, &field); fields++) {
+        double ignored;
+        if (!FieldNumber(field, &ignored)) hint.header = true;
+        if (leadingOnly && NamesTimeOrIndex(field)) leading++;
+        else leadingOnly = false;
+    }
+    if (!hint.header && std::memchr(line, ',', static_cast<size_t>(lineEnd - line)) == nullptr) return hint;
+    const int first = hint.header ? leading + 1 : (fields >= 4 ? 2 : 1);
+    if (first + 2 > fields) return hint;
+    hint.found = true;
+    for (int k = 0; k < 3; k++) hint.column[k] = first + k;
+    size_t length = static_cast<size_t>(lineEnd - line);
+    while (length > 0 && IsScanSpace(line[length - 1])) length--; // the CR of a CR LF line end
+    if (length >= sizeof hint.text) length = sizeof hint.text - 1;
+    char shown[sizeof hint.text];
+    for (size_t i = 0; i < length; i++) shown[i] = line[i] == '\t' ? ' ' : line[i];
+    shown[length] = '\0';
+    std::memcpy(hint.text, ShowName(shown).text, sizeof hint.text);
+    return hint;
 }

@@ -1,15 +1,19 @@
 #include "app/parameter_file.h"
 
 #include "app/line_ends.h"
+#include "app/value_steps.h"
 
 #include <cerrno>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// The file holds thirty values: BegRange, NumPoints, DeltaSolve, Precision, k[0..17], c[0..7].
 enum {
-    NumValues = 30,
+    NumValues = NumParameterValues,
     PrecisionIndex = 3,  // the run values end here; their echo follows it
     FirstRateIndex = 4,
     FirstConcentrationIndex = FirstRateIndex + NumRateConstants,
@@ -24,10 +28,13 @@ enum {
 // a line longer than one read.
 struct LineReader {
     FILE *file;
+    long offset;      // bytes of the file read so far: where the next read starts
+    long readOffset;  // where the last read started
     long line;        // the line of the file where the next read starts, counted from 1
     long readLine;    // the line of the file the last read was on
     bool cut;         // the last read ended inside a line: the next one reads its rest
     long shiftedLine; // the first line whose rest was taken as a value line, 0 while none
+    bool valueContinued; // the last value line read is the rest of a longer line
     LineEnds ends;    // what ends the file's lines, as far as it has been read
     bool atFileStart; // the first bytes are still to come, which may be a byte order mark
 };
@@ -40,15 +47,19 @@ struct LineReader {
 static bool ReadLine(LineReader &r, char line[LineBufferSize], bool *continued) {
     *continued = r.cut;
     r.readLine = r.line;
+    r.readOffset = r.offset;
     int length = 0;
     while (length < LineBufferSize - 1) {
         int ch = std::getc(r.file);
         if (ch == EOF) break;
+        r.offset++;
         bool loneCR = false;
         if (ch == '\r') {
             int next = std::getc(r.file);
-            if (next == '\n') ch = '\n';
-            else {
+            if (next == '\n') {
+                ch = '\n';
+                r.offset++;
+            } else {
                 std::ungetc(next, r.file);
                 loneCR = true;
             }
@@ -57,7 +68,10 @@ static bool ReadLine(LineReader &r, char line[LineBufferSize], bool *continued) 
         line[length++] = static_cast<char>(ch);
         if (r.atFileStart && (ch == '\n' || length == ByteOrderMarkLength)) {
             r.atFileStart = false;
-            if (length == ByteOrderMarkLength && IsByteOrderMark(line)) length = 0;
+            if (length == ByteOrderMarkLength && IsByteOrderMark(line)) {
+                length = 0;
+                r.readOffset = r.offset; // the line's bytes start after the mark
+            }
         }
         if (ch == '\n') break;
     }
@@ -75,32 +89,50 @@ static bool ReadValueLine(LineReader &r, char line[LineBufferSize]) {
         if (!ReadLine(r, line, &continued)) return false;
     } while (line[0] == ';');
     if (continued && r.shiftedLine == 0) r.shiftedLine = r.readLine;
+    r.valueContinued = continued;
     return true;
+}
+
+// The span of a number that starts after the line's leading blanks and ends before end (the line's start if no
+// number was read); the line's bytes stand at lineOffset in the file, as read (a CR LF ends a line only after them).
+static ValueSpan SpanOf(long lineOffset, const char *line, const char *end) {
+    const char *start = line;
+    while (start < end && std::isspace(static_cast<unsigned char>(*start))) start++;
+    if (end <= start) return {lineOffset, 0};
+    return {lineOffset + (start - line), static_cast<int>(end - start)};
 }
 
 // NumPoints is a decimal integer as "%d" reads it: leading blanks, a sign, digits; "10000.0" gives 10000 and
 // "1e4" gives 1. A number beyond the int range is held at INT_MIN or INT_MAX, which the run check refuses, rather
 // than wrapped into a count that looks valid.
-static void ConvertInteger(const char *line, int *value) {
+static const char *ConvertInteger(const char *line, int *value) {
     char *end;
     long number = std::strtol(line, &end, 10);
-    if (end == line) return; // no number: the value stays as it was
+    if (end == line) return line; // no number: the value stays as it was
     if (number > INT_MAX) number = INT_MAX;
     if (number < INT_MIN) number = INT_MIN;
     *value = static_cast<int>(number);
+    return end;
 }
 
-// Every other value is a "%le" number; a line without one leaves the value as it was, which is zero.
-static void ConvertDouble(const char *line, double *value) { std::sscanf(line, "%le", value); }
+// Every other value is a "%le" number; a line without one leaves the value as it was, which is zero. Returns where
+// the number ends.
+static const char *ConvertDouble(const char *line, double *value) {
+    int consumed = 0;
+    if (std::sscanf(line, "%le%n", value, &consumed) != 1) return line;
+    return line + consumed;
+}
 
-static double *DoubleValue(RunParameters &p, int index) {
-    switch (index) {
-    case 0: return &p.BegRange;
-    case 2: return &p.DeltaSolve;
-    case PrecisionIndex: return &p.Precision;
-    }
-    if (index < FirstConcentrationIndex) return &p.k[index - FirstRateIndex];
-    return &p.c[index - FirstConcentrationIndex];
+ValueName NameOfValue(int index) {
+    static const ValueName runValues[FirstRateIndex] = {{"BegRange", ValueRole::Transient},
+                                                        {"NumPoints", ValueRole::Count},
+                                                        {"DeltaSolve", ValueRole::Spacing},
+                                                        {"Precision", ValueRole::Tolerance}};
+    if (index < FirstRateIndex) return runValues[index];
+    ValueName name = {"", ValueRole::Amount};
+    if (index < FirstConcentrationIndex) std::snprintf(name.text, sizeof name.text, "k[%d]", index - FirstRateIndex);
+    else std::snprintf(name.text, sizeof name.text, "c[%d]", index - FirstConcentrationIndex);
+    return name;
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -124,10 +156,48 @@ static void EchoConstantsAndConcentrations(const RunParameters &p, const Console
 // Reading the file
 // ------------------------------------------------------------------------------------------------------------
 
-ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console) {
-    ParameterFile read = {ParameterFileOutcome::Read, {}};
+// A parameter file is thirty short lines and their comments; a larger file is not stamped.
+static const long long MaxStampedSize = 1 << 24;
+
+static const unsigned long long HashStart = 14695981039346656037ull;
+static unsigned long long Hash(unsigned long long hash, const unsigned char *bytes, long long count) {
+    for (long long i = 0; i < count; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+FileStamp StampOfText(const char *text, long long size) {
+    if (size > MaxStampedSize) return {-1, 0};
+    return {size, Hash(HashStart, reinterpret_cast<const unsigned char *>(text), size)};
+}
+
+FileStamp StampOf(int descriptor) {
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxStampedSize)
+        return {-1, 0};
+    unsigned long long hash = HashStart;
+    long long size = 0;
+    for (;;) {
+        unsigned char block[65536];
+        const ssize_t got = pread(descriptor, block, sizeof block, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {-1, 0};
+        if (got == 0) break;
+        hash = Hash(hash, block, got);
+        size += got;
+        if (size > MaxStampedSize) return {-1, 0};
+    }
+    return {size, hash};
+}
+
+// The values as the echo gives them: those of the run, stepped when there are steps.
+static RunParameters EchoedValues(const RunParameters &p, const ValueSteps *steps) {
+    return steps == nullptr ? p : SteppedParameters(p, *steps);
+}
+
+ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console, const ValueSteps *steps) {
+    ParameterFile read = {ParameterFileOutcome::Read, {}, {}, StampOf(fileno(file)), {}};
     RunParameters &p = read.parameters;
-    LineReader reader = {file, 1, 1, false, 0, {}, true};
+    LineReader reader = {file, 0, 0, 1, 1, false, 0, false, {}, true};
     bool warned = false;
     for (int index = 0; index < NumValues; index++) {
         char line[LineBufferSize];
@@ -142,20 +212,29 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
                       NumValues);
                 read.outcome = ParameterFileOutcome::EndedEarly;
             }
+            WarnSlipCount(read.slips, name, console);
             std::fclose(file);
             return read;
         }
         if (reader.shiftedLine != 0 && !warned) {
-            Warn(console, "kinovex: %s: line %ld is longer than 78 characters: its rest is read as the next value, "
-                          "and every value after it shifts by one\n",
-                 ShowName(name).text, reader.shiftedLine);
+            WarnSlip(read.slips, console,
+                     "%s: line %ld is longer than 78 characters: its rest is read as the next value, and every value "
+                     "after it shifts by one",
+                     ShowName(name).text, reader.shiftedLine);
             warned = true;
         }
-        if (index == 1) ConvertInteger(line, &p.NumPoints);
-        else ConvertDouble(line, DoubleValue(p, index));
-        if (index == PrecisionIndex) EchoRunValues(p, console); // before the first rate constant is read
+        const char *end = index == 1 ? ConvertInteger(line, &p.NumPoints) : ConvertDouble(line, DoubleValueOf(p, index));
+        read.spans[index] = SpanOf(reader.readOffset, line, end);
+        const double value = index == 1 ? p.NumPoints : DoubleValueOf(std::as_const(p), index);
+        // The rest of a long line has had its warning.
+        if (!reader.valueContinued) {
+            const ValueName valueName = NameOfValue(index);
+            CheckValueLine(read.slips, name, {line, reader.readLine, valueName.text, valueName.role, value}, console);
+        }
+        if (index == PrecisionIndex) EchoRunValues(EchoedValues(p, steps), console); // before k[0] is read
     }
-    EchoConstantsAndConcentrations(p, console);
+    EchoConstantsAndConcentrations(EchoedValues(p, steps), console);
+    WarnSlipCount(read.slips, name, console);
     std::fclose(file);
     return read;
 }

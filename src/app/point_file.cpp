@@ -107,9 +107,15 @@ static void WriteReadStop(const PointFileText &t, ReadStop stop, const StopPlace
 }
 
 // The diagnostics of an import, on the console's err: each at most once.
-static void WarnAboutImport(const char *path, const GroupLines &g, bool byColumns, long leftOut, long firstLeftOut,
-                            int count, const Console &console) {
+static void WarnAboutImport(const char *path, const GroupLines &g, const ColumnsHint &hint, bool byColumns,
+                            long leftOut, long firstLeftOut, int count, const Console &console) {
     const ShownName name = ShowName(path);
+    if (hint.found) {
+        Warn(console, "kinovex: %s: looks like one point per line ", name.text);
+        if (hint.header) Warn(console, "with a header (%s)", hint.text);
+        else Warn(console, "with fields separated by commas");
+        Warn(console, ": try --columns %d,%d,%d\n", hint.column[0], hint.column[1], hint.column[2]);
+    }
     if (!byColumns && g.oddLine != 0)
         Warn(console,
              "kinovex: %s: line %ld holds %d numbers, not the four of one point (time x y z); the numbers are "
@@ -160,6 +166,7 @@ PointFileRead ReadPointStream(FILE *file, const char *path, PointSet &points, co
     const bool byColumns = columns.count != 0;
     PointFileRead read = {PointFileOutcome::Read, 0, {}};
     if (byColumns) read.names = ReadColumnHeader(t, columns);
+    const ColumnsHint hint = byColumns ? ColumnsHint{} : SuggestColumns(t);
     PointRecord *records = points.PointBuffer.get();
     int count = 0;
     long leftOut = 0, firstLeftOut = 0;
@@ -199,6 +206,6 @@ PointFileRead ReadPointStream(FILE *file, const char *path, PointSet &points, co
     points.PointCount = count;
     Print(console, "\n%d points is readout\n", count);
     WriteReadStop(t, stop, place, byColumns, console);
-    WarnAboutImport(path, lines, byColumns, leftOut, firstLeftOut, count, console);
+    WarnAboutImport(path, lines, hint, byColumns, leftOut, firstLeftOut, count, console);
     return read;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/trajectory_file.h"
+#include "sim/species.h"
+
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and conversions
 // ---------------------------------------------------------------------------------------------------------------
@@ -53,8 +56,7 @@ struct PhaseProgress {
     bool shown;        // the text is on the terminal
 };
 
-// "42 s", "17 min", "3.5 h": the time to go, as exactly as it can be told.
-static void FormatDuration(double seconds, char text[24]) {
+void FormatDuration(double seconds, char text[24]) {
     if (seconds < 120) std::snprintf(text, 24, "%.0f s", seconds);
     else if (seconds < 7200) std::snprintf(text, 24, "%.0f min", seconds / 60);
     else std::snprintf(text, 24, "%.1f h", seconds / 3600);
@@ -87,7 +89,7 @@ static bool ObservePhase(void *context, const Solver &solver) {
         const double percent = PercentReached(solver.Integrator.Time, static_cast<int>(solver.Control.RunEnd));
         p.watch->percent.store(static_cast<int>(percent), std::memory_order_relaxed);
     }
-    return !p.watch->stop.load(std::memory_order_relaxed);
+    return !p.watch->stop.stop_requested();
 }
 
 enum class Phase { Transient, Samples };
@@ -163,29 +165,37 @@ void StartSimulation(Solver &solver, const RunParameters &parameters) {
     for (int i = 0; i < NumRateConstants; i++) solver.Constants.k[i] = parameters.k[i];
     for (int i = 0; i < NumSpecies; i++) solver.State.y[i] = parameters.c[i];
     solver.Integrator.Tolerance = parameters.Precision;
+    solver.Method = parameters.Method;
     // The integrator's progress check weighs its pace against the time to the end of the whole run, not only
     // to the end of the sample in hand.
     solver.Control.RunEnd = parameters.DeltaSolve * parameters.NumPoints + parameters.BegRange;
 }
 
-// Record i of the trajectory: y[0], y[4] and y[5] are the coordinates of the portrait, y[7] its colour.
+// Record i of the trajectory: the concentrations of the portrait's three coordinates and its colour.
 static void StoreSample(const StateVector &state, PointRecord &record) {
-    record.v[0] = static_cast<float>(state.y[0]);
-    record.v[1] = static_cast<float>(state.y[4]);
-    record.v[2] = static_cast<float>(state.y[5]);
-    record.v[3] = static_cast<float>(state.y[7]);
+    for (int f = 0; f < PortraitAxisCount; f++) record.v[f] = static_cast<float>(state.y[PortraitAxes[f].species]);
 }
 
-static void WriteCounters(const SolverStats &stats, const Console &console) {
-    Print(console, "Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", stats.Funs, stats.Jacs, stats.LUm,
-          stats.Slt, stats.Steps);
+// The built-in method's counters keep their line; a high-order method (only --method chooses one) has its own,
+// with the rejected attempts, which the built-in method does not count.
+static void WriteCounters(const Solver &solver, const Console &console) {
+    const SolverStats &stats = solver.Stats;
+    if (solver.Method == IntegrationMethod::BuiltIn) {
+        Print(console, "Funs: %lld Jacs: %lld LUm: %lld Slt: %lld Steps: %lld\n", stats.Funs, stats.Jacs, stats.LUm,
+              stats.Slt, stats.Steps);
+        return;
+    }
+    Print(console, "Method %s: steps %lld, rejected %lld, f-calls %lld, Jacobians %lld, factorisations %lld\n",
+          NameOfMethod(solver.Method), stats.Steps, solver.Rodas.RejectedSteps, stats.Funs, stats.Jacs, stats.LUm);
 }
 
-// The transient settles the trajectory on its attractor; then NumPoints samples are stored DeltaSolve apart. The
-// last sample is stored but not counted. NumPoints has been checked to lie in 1..134217727, so NumPoints * 16 fits
-// the 32-bit byte count.
-SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
-                            const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch) {
+// The transient settles the trajectory on its attractor; then NumPoints samples are taken DeltaSolve apart, and
+// stored when points is given. The last sample is stored but not counted. NumPoints has been checked to lie in
+// 1..134217727, so NumPoints * 16 fits the 32-bit byte count. Whether the points are kept or not, the integration
+// is the same sequence of intervals, so a run without points meets the same maxima.
+static SamplingOutcome Sample(const RunParameters &parameters, Solver &solver, PointSet *points,
+                              const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch,
+                              RunAnalysis *analysis) {
     Print(console, "Calculate begining range: %10.2f", parameters.BegRange);
     Flush(console);
     double transientStart = ElapsedSeconds();
@@ -202,7 +212,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     int numPoints = parameters.NumPoints;
     Print(console, "Allocate %d bytes memory for %d points\n", numPoints * static_cast<int>(sizeof(PointRecord)),
           numPoints);
-    if (!ObtainPointBuffer(points, numPoints)) return SamplingOutcome::NoMemory;
+    if (points != nullptr && !ObtainPointBuffer(*points, numPoints)) return SamplingOutcome::NoMemory;
 
     // Below 2^31 - 1 by the run check, so the conversion (toward zero) is defined.
     int sampleTarget = static_cast<int>(parameters.DeltaSolve * numPoints + solver.Integrator.Time);
@@ -210,12 +220,13 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
 
     double samplingStart = ElapsedSeconds();
     StartProgress(progress, solver, Phase::Samples, parameters.DeltaSolve * numPoints, watch, console);
-    PointRecord *records = points.PointBuffer.get();
+    if (analysis != nullptr) StartRunAnalysis(*analysis, solver);
+    PointRecord *records = points != nullptr ? points->PointBuffer.get() : nullptr;
     for (int i = 0; i < numPoints; i++) {
-        if (watch != nullptr && watch->stop.load(std::memory_order_relaxed)) return Stop(progress, solver, console);
-        StoreSample(solver.State, records[i]);
+        if (watch != nullptr && watch->stop.stop_requested()) return Stop(progress, solver, console);
+        if (records != nullptr) StoreSample(solver.State, records[i]);
         if (trajectory != nullptr && i < numPoints - 1)
-            WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);
+            trajectory->Write(solver.Integrator.Time, solver.State);
         if (i % 1000 == 0) {
             const double percent = PercentReached(solver.Integrator.Time, sampleTarget);
             Print(console, "\r %6.2f %%", percent);
@@ -226,11 +237,23 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
         if (advanced != SamplingOutcome::Done) return advanced;
     }
     EndProgress(progress, solver);
+    StopRunAnalysis(solver);
     double samplingEnd = ElapsedSeconds();
 
     Print(console, "\nCalculation complete, elapsed time: %10.3f and %10.3f seconds\n", transientEnd - transientStart,
           samplingEnd - samplingStart);
-    WriteCounters(solver.Stats, console);
-    points.PointCount = numPoints - 1;
+    WriteCounters(solver, console);
+    if (points != nullptr) points->PointCount = numPoints - 1;
     return SamplingOutcome::Done;
+}
+
+SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
+                            const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch,
+                            RunAnalysis *analysis) {
+    return Sample(parameters, solver, &points, console, trajectory, watch, analysis);
+}
+
+SamplingOutcome RunWithoutPoints(const RunParameters &parameters, Solver &solver, const Console &console,
+                                 SamplingWatch *watch, RunAnalysis *analysis) {
+    return Sample(parameters, solver, nullptr, console, nullptr, watch, analysis);
 }

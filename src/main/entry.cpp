@@ -9,14 +9,17 @@
 #include <exception>
 
 #include "main/driver_crash.h"
+#include "main/ending.h"
 #include "main/headless_watch.h"
 #include "main/input_phase.h"
 #include "main/options.h"
 #include "main/output_check.h"
 #include "main/rerun.h"
 #include "main/run_outcome.h"
-#include "main/signal_ending.h"
+#include "main/scan_top.h"
+#include "main/signal_watch.h"
 #include "view/offscreen.h"
+#include "view/svg_picture.h"
 #include "view/viewer.h"
 
 static const char *const ConsoleTitle = "Kinovex " KINOVEX_VERSION;
@@ -61,15 +64,34 @@ void PrintUsage(const Console &console) {
 // ------------------------------------------------------------------------------------------------------------
 
 // --png: the picture of the default view, drawn offscreen, in place of the window.
-static RunFailure DrawImage(Viewer &viewer, const char *file, int size) {
-    switch (RenderOffscreen(viewer, file, size)) {
-    case OffscreenOutcome::Written: return {RunOutcome::Shown};
+static RunResult DrawImage(Viewer &viewer, const char *file, int size) {
+    switch (RenderOffscreen(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, file, size)) {
+    case OffscreenOutcome::Written: return {RunOutcome::Done};
     case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
     case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
     case OffscreenOutcome::NoMemory: return {RunOutcome::NoMemory};
     case OffscreenOutcome::DriverFailed: return {RunOutcome::DriverFailed};
     }
     return {RunOutcome::OffscreenFailed};
+}
+
+// --svg: the picture of the default view, size x size pixels, as an SVG image; it needs no OpenGL.
+static RunResult WriteVectorImage(Viewer &viewer, const char *file, int size) {
+    viewer.Look.View.windowWidth = size;
+    viewer.Look.View.windowHeight = size;
+    if (ExportSvg(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, file) != 0)
+        return {RunOutcome::ImageNotWritten};
+    return {RunOutcome::Done};
+}
+
+// --png and --svg, each when asked for, the PNG first.
+static RunResult WriteImages(Viewer &viewer, const ProgramOptions &options) {
+    if (options.pngFile != nullptr) {
+        const RunResult drawn = DrawImage(viewer, options.pngFile, options.pngSize);
+        if (drawn.outcome != RunOutcome::Done) return drawn;
+    }
+    if (options.svgFile != nullptr) return WriteVectorImage(viewer, options.svgFile, options.pngSize);
+    return {RunOutcome::Done};
 }
 
 // The end of a first run's text, before the window: its last lines, all flushed before the window opens.
@@ -79,94 +101,124 @@ static void EndRunText(const Console &console) {
     Flush(console);
 }
 
-static int Ended(const RunFailure &failure, const Console &console) {
-    if (failure.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
-    return ReportOutcome(failure, console);
+// The window, with later runs of the same input behind it: `r`, and every save with --watch. The later runs end
+// before the window's outcome is reported, so their last text comes before its message; a window lost on the way,
+// a signal, or the driver's crash ends the process through EndProgram with ending, which stops them.
+static RunResult ShowWindow(Viewer &viewer, const ProgramOptions &options, const ParameterFile &read,
+                            EndingRecord &ending, const SignalWatch &signals) {
+    DriverCrashEnding driverCrash(signals, ending);
+    viewer.framesShown = &driverCrash.framesShown;
+    Rerun rerun(options, read, viewer.console);
+    viewer.Source = SourceOf(rerun);
+    SetEndingWork(ending, &rerun, nullptr, nullptr);
+    const ViewerOutcome shown = StartViewer(viewer, WindowEndingOf(ending));
+    SetEndingWork(ending, nullptr, nullptr, nullptr);
+    viewer.Source = {}; // the later runs end with this function
+    viewer.framesShown = nullptr;
+    switch (shown) {
+    case ViewerOutcome::Closed: return {RunOutcome::WindowClosed};
+    case ViewerOutcome::Escaped: return {RunOutcome::WindowEscaped};
+    case ViewerOutcome::NotSetUp: return {RunOutcome::ViewerFailed};
+    }
+    return {RunOutcome::ViewerFailed};
+}
+
+static int Ended(const RunResult &result, const Console &console) {
+    if (result.outcome == RunOutcome::DefaultFileMissing) PrintUsage(console);
+    return ReportOutcome(result, console);
 }
 
 // Every file a run may write, for the clean-up of a run that a signal ends: the options' outputs, and the files
 // the window's keys write in the current folder; the files the program was given open are not among them.
 static OutputFiles OutputsOf(const ProgramOptions &options) {
     OutputFiles outputs;
-    for (const char *output : {options.saveFile, options.pngFile})
+    for (const char *output : {options.saveFile, options.pngFile, options.svgFile, options.analysisFile})
         if (output != nullptr) AddOutputFile(outputs, output);
     AddOutputFolder(outputs, ".");
     NoteFilesOpenBefore(outputs);
     return outputs;
 }
 
-// The first run of a watch without a window ends as without the watch: the image with --png, the last lines
-// with --no-window. Its failure is reported, not its exit code: the watch goes on.
-static RunFailure EndFirstRunWithoutWindow(Viewer &viewer, const ProgramOptions &options,
-                                           const RunFailure &input, const Console &console) {
-    RunFailure ended = input;
-    if (ended.outcome == RunOutcome::Shown && options.pngFile != nullptr)
-        ended = DrawImage(viewer, options.pngFile, options.pngSize);
-    else if (ended.outcome == RunOutcome::Shown)
+// The first run of a watch without a window ends as without the watch: the images with --png and --svg, the last
+// lines with --no-window. Its failure is reported, not its exit code: the watch goes on.
+static RunResult EndFirstRunWithoutWindow(Viewer &viewer, const ProgramOptions &options, const RunResult &input,
+                                          const Console &console) {
+    RunResult ended = input;
+    if (ended.outcome == RunOutcome::Done && (options.pngFile != nullptr || options.svgFile != nullptr))
+        ended = WriteImages(viewer, options);
+    else if (ended.outcome == RunOutcome::Done)
         EndRunText(console);
-    if (ended.outcome != RunOutcome::Shown) static_cast<void>(Ended(ended, console));
+    if (ended.outcome != RunOutcome::Done) static_cast<void>(Ended(ended, console));
     return ended;
 }
 
-// What a later run of a watch without a window does: the points again, and the image with --png.
+// What a later run of a watch without a window does: the points again, from the file as it is now, and the images.
 struct HeadlessRun {
     const ProgramOptions *options;
     Viewer *viewer;
 };
 
-static RunFailure RunAgainWithoutWindow(void *context) {
+static RunResult RunAgainWithoutWindow(void *context) {
     const HeadlessRun &again = *static_cast<HeadlessRun *>(context);
     Viewer &viewer = *again.viewer;
-    const RunFailure input =
-        ComputePoints(*again.options, false, viewer.Points, viewer.Labels, viewer.console, nullptr);
-    if (input.outcome != RunOutcome::Shown || again.options->pngFile == nullptr) return input;
-    return DrawImage(viewer, again.options->pngFile, again.options->pngSize);
+    const RunDescription fresh = {*again.options};
+    ParameterFile read = {};
+    const RunResult input = ComputePoints(fresh, false, viewer.Shown, read, viewer.console, nullptr);
+    if (input.outcome != RunOutcome::Done) return input;
+    return WriteImages(viewer, *again.options);
 }
 
+// The run, from the banner on, with the signal watch and the one ending the program has when it cannot go on.
 static int RunWithOptions(const ProgramOptions &options, const Console &console) {
     if (CheckOutputs(options, console) != OutputCheck::Clear)
         return ReportOutcome({RunOutcome::OptionsRefused}, console);
-    const SignalEnding signals(OutputsOf(options), console);
+    const OutputFiles outputs = OutputsOf(options);
+    EndingRecord ending;
+    ending.console = console;
+    ending.outputs = &outputs;
+    SignalWatch signals;
+    StartSignalWatch(signals, ending);
 
     WriteBanner(console);
     Flush(console); // shown even while the input file's opening waits (a FIFO no one writes yet)
     SetConsoleTitle(console, ConsoleTitle);
 
-    // The viewer is the points' last owner; the input phase fills them in place.
+    if (options.scan) return Ended(RunScanProgram(options, signals, ending, console), console);
+    if (options.orbitFile != nullptr) return Ended(ShowOrbitTable(options, ending, console), console);
+
+    // The viewer is the points' last owner; the input phase fills them in place. A fresh start runs the file's
+    // values as they are.
     Viewer viewer = {};
     viewer.console = console;
-    viewer.View.legend = options.legend ? 1 : 0;
-    const RunFailure input = ComputePoints(options, true, viewer.Points, viewer.Labels, console, nullptr);
+    viewer.Look.View.legend = options.legend ? 1 : 0;
+    viewer.Look.View.flat = options.flat ? 1 : 0;
+    const RunDescription fresh = {options};
+    ParameterFile read = {};
+    const RunResult input = ComputePoints(fresh, true, viewer.Shown, read, console, nullptr);
     if (WatchesWithoutWindow(options)) {
-        const RunFailure first = EndFirstRunWithoutWindow(viewer, options, input, console);
+        const RunResult first = EndFirstRunWithoutWindow(viewer, options, input, console);
         HeadlessRun again = {&options, &viewer};
         return WatchWithoutWindow(options, first, {RunAgainWithoutWindow, &again}, console);
     }
-    if (input.outcome != RunOutcome::Shown) return Ended(input, console);
+    if (input.outcome != RunOutcome::Done) return Ended(input, console);
 
-    if (options.pngFile != nullptr) return Ended(DrawImage(viewer, options.pngFile, options.pngSize), console);
+    if (options.pngFile != nullptr || options.svgFile != nullptr) return Ended(WriteImages(viewer, options), console);
 
     EndRunText(console);
-    if (options.noWindow) return ReportOutcome({RunOutcome::Shown}, console);
+    if (options.noWindow) return ReportOutcome({RunOutcome::Done}, console);
     // The driver tried where its crash can be caught (a low address-space limit): what fails there would crash
     // the window. A machine without the offscreen context may still open the window; without a display there is
     // no window to try for.
-    switch (DisplayNamed() ? TryRenderer(viewer, StartWindowSize) : OffscreenOutcome::NoContext) {
+    ViewState trialView = viewer.Look.View;
+    switch (DisplayNamed() ? RenderOffscreen(viewer.Shown, trialView, viewer.Font, console, nullptr, StartWindowSize)
+                           : OffscreenOutcome::NoContext) {
     case OffscreenOutcome::DriverFailed: return Ended({RunOutcome::DriverFailed}, console);
     case OffscreenOutcome::NoMemory: return Ended({RunOutcome::NoMemory}, console);
     case OffscreenOutcome::Written:
     case OffscreenOutcome::NoContext:
     case OffscreenOutcome::NotWritten: break;
     }
-    // Later runs of the same input, while the window is open: `r`, and every save with --watch.
-    DriverCrashEnding driverCrash;
-    viewer.framesShown = &driverCrash.framesShown;
-    Rerun rerun;
-    AttachRerun(rerun, options, console, viewer);
-    const ViewerOutcome shown = StartViewer(viewer);
-    DetachRerun(rerun);
-    if (shown != ViewerOutcome::Closed) return Ended({RunOutcome::ViewerFailed}, console);
-    return ReportOutcome({RunOutcome::Shown}, console);
+    return Ended(ShowWindow(viewer, options, read, ending, signals), console);
 }
 
 int RunProgram(int argc, char **argv, const Console &console) {
@@ -176,7 +228,7 @@ int RunProgram(int argc, char **argv, const Console &console) {
     if (parsed.outcome == OptionsOutcome::Refused)
         code = ReportOutcome({RunOutcome::OptionsRefused}, console);
     else if (parsed.outcome != OptionsOutcome::Run)
-        code = ReportOutcome({RunOutcome::Shown}, console);
+        code = ReportOutcome({RunOutcome::Done}, console);
     else
         code = RunWithOptions(parsed.options, console);
     // Text that did not reach the console (a full disk, a closed pipe) is a failure of the run, whatever it did.

@@ -8,15 +8,15 @@
 #include "main/input_phase.h"
 
 bool WatchesWithoutWindow(const ProgramOptions &options) {
-    return options.watch && (options.noWindow || options.pngFile != nullptr);
+    return options.watch && (options.noWindow || options.pngFile != nullptr || options.svgFile != nullptr);
 }
 
-static void SayHowTheRunEnded(int run, const RunFailure &ended, const char *file, const Console &console) {
+static void SayHowTheRunEnded(int run, const RunResult &ended, const char *file, const Console &console) {
     Warn(console, "kinovex: --watch: run %d %s; a save of '%s' runs it again, Ctrl+C ends\n", run,
-         ended.outcome == RunOutcome::Shown ? "done" : "failed", ShowName(file).text);
+         ended.outcome == RunOutcome::Done ? "done" : "failed", ShowName(file).text);
 }
 
-int WatchWithoutWindow(const ProgramOptions &options, const RunFailure &first, LaterRun later,
+int WatchWithoutWindow(const ProgramOptions &options, const RunResult &first, LaterRun later,
                        const Console &console) {
     const char *file = InputFile(options);
     FileWatch watch;
@@ -35,8 +35,8 @@ int WatchWithoutWindow(const ProgramOptions &options, const RunFailure &first, L
         pollfd events = {watch.descriptor, POLLIN, 0};
         static_cast<void>(poll(&events, 1, wait));
         if (!FileSaved(watch, MonotonicMilliseconds())) continue;
-        const RunFailure ended = later.run(later.context);
-        if (ended.outcome != RunOutcome::Shown) static_cast<void>(ReportOutcome(ended, console));
+        const RunResult ended = later.run(later.context);
+        if (ended.outcome != RunOutcome::Done) static_cast<void>(ReportOutcome(ended, console));
         SayHowTheRunEnded(++run, ended, file, console);
     }
     StopFileWatch(watch);

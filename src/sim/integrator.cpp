@@ -4,6 +4,7 @@
 
 #include "sim/lu_solve.h"
 #include "sim/rates_of.h"
+#include "sim/rodas.h"
 
 // ============================================================================================================
 // Constants
@@ -295,7 +296,7 @@ static IntegratorStatus CountForcedStep(IntegratorState &in, const StepWork &w, 
 // At the end of each window of GuardSteps steps: would the time still to go, at the window's pace, take more
 // than MaxStepsToGo steps? Written without a division, so a window that covered no time at all fails too; a
 // time to go that is not a number fails nothing.
-static IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &control) {
+IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &control) {
     const int window = GuardStepsOf(control);
     if (++in.WindowSteps < window) return IntegratorStatus::Ok;
     const double covered = in.Time - in.WindowStart;
@@ -342,19 +343,17 @@ static IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl 
     return status;
 }
 
-// Forward differences, one column per species (see DifferenceJacobianTwoLanes). The eight perturbed evaluations
+// Forward differences, one column per species (see DifferenceJacobianInLanes). The eight perturbed evaluations
 // go through the model as lanes of vectors, as many at once as the Solver's choice.
 void ComputeJacobian(Solver &s) {
     IntegratorState &in = s.Integrator;
-    if (in.Lanes == KernelLanes::Four)
-        DifferenceJacobianFourLanes(s.Constants, s.State.y, in.Rates, in.Jacobian);
-    else
-        DifferenceJacobianTwoLanes(s.Constants, s.State.y, in.Rates, in.Jacobian);
+    DifferenceJacobianInLanes(in.Lanes, s.Constants, s.State.y, in.Rates, in.Jacobian);
     s.Stats.Funs += NumSpecies;
     s.Stats.Jacs += 1;
 }
 
 IntegratorStatus AdvanceBy(Solver &s, double interval) {
+    if (s.Method != IntegrationMethod::BuiltIn) return RodasAdvanceBy(s, interval);
     IntegratorState &in = s.Integrator;
     const AdvanceControl &control = s.Control;
     in.TargetTime = in.Time + interval;
@@ -362,6 +361,7 @@ IntegratorStatus AdvanceBy(Solver &s, double interval) {
         if (control.StepBudget != 0 && s.Stats.Steps >= control.StepBudget) return IntegratorStatus::BudgetSpent;
         const IntegratorStatus status = IntegratorStep(s);
         if (status != IntegratorStatus::Ok) return status;
+        if (control.onStep != nullptr) control.onStep(control.stepContext, s);
         if (control.observe != nullptr && s.Stats.Steps % ObserveInterval == 0 && !control.observe(control.context, s))
             return IntegratorStatus::Stopped;
     } while (std::fabs(in.Time - in.TargetTime) > EndTolerance);

@@ -4,7 +4,9 @@
 // it can. It advances a Solver's state in place.
 #include "sim/kernel_lanes.h"
 #include "sim/lu.h"
+#include "sim/method.h"
 #include "sim/model.h"
+#include "sim/rodas_state.h"
 #include "sim/solver_stats.h"
 
 // The integrator's own working state. Fields start at their initial values, so `= {}` gives a new simulation.
@@ -26,7 +28,7 @@ struct IntegratorState {
     int MinStepRun;           // consecutive steps reduced to below twice MinStep, with or without error
     int WindowSteps;          // accepted steps since WindowStart ...
     double WindowStart;       // ... the time at which the current window of the progress check began
-    KernelLanes Lanes;        // width of the vector kernels: set for this processor by the first step, unless set
+    KernelLanes Lanes;        // width of the kernels: set for this build and processor by the first step, unless set
 };
 
 struct Solver;
@@ -43,6 +45,10 @@ struct AdvanceControl {
     void *context; // given to observe
     int GuardSteps; // steps the progress check gives a run before it judges it (the run of steps at the floor
                     // and the window of its pace); 0: 200000. The fuzz target judges sooner, to run faster.
+    // Called after every accepted step, or nullptr: the trajectory's analysis reads the state, its rates and the
+    // time there. Every method of integration that AdvanceBy runs calls it.
+    void (*onStep)(void *context, const Solver &s);
+    void *stepContext; // given to onStep
 };
 
 // AdvanceBy calls AdvanceControl::observe whenever Stats.Steps reaches a multiple of this (every few ms).
@@ -59,7 +65,8 @@ struct StepWork {
 };
 
 // One simulation: everything the integration reads and writes. A caller owns it and may keep any number of them;
-// `Solver s = {}` and then the constants, the initial state and the tolerance give a new simulation at time 0.
+// `Solver s = {}` and then the constants, the initial state and the tolerance give a new simulation at time 0,
+// run by the built-in method unless Method names another.
 struct Solver {
     RateConstants Constants;
     StateVector State;
@@ -68,6 +75,8 @@ struct Solver {
     StepWork Work;
     SolverStats Stats;
     AdvanceControl Control;
+    IntegrationMethod Method; // set before the first AdvanceBy
+    RodasState Rodas;         // the working state of the high-order methods
 };
 
 // Results of IntegratorStep and AdvanceBy. On a failure nothing of the failed step is kept: the state and
@@ -91,10 +100,15 @@ enum class [[nodiscard]] IntegratorStatus {
 // One accepted step from Integrator.Time (rejected attempts happen inside).
 IntegratorStatus IntegratorStep(Solver &s);
 // Forward-difference Jacobian at the state, using Integrator.Rates as f(y), by the kernel Integrator.Lanes names
-// (two lanes while it is still ForThisCpu).
+// (one lane while it is still ForThisCpu).
 void ComputeJacobian(Solver &s);
 // Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
 // step that fails, at the step budget or when the observer asks, and returns its status. An interval that is not
 // a number ends after one step of MinStep (no distance to such a target exceeds the end tolerance); an infinite
 // one, like any very long one, runs on.
+// With another Method than BuiltIn, the method of sim/rodas.h integrates the interval (see RodasAdvanceBy).
 IntegratorStatus AdvanceBy(Solver &s, double interval);
+// The progress check of both methods, after every accepted step: at the end of each window of
+// Control.GuardSteps steps, NoProgress when at the window's pace the time still to go to the end of the run
+// (Control.RunEnd, or TargetTime) would take more than 1e13 steps.
+IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &control);

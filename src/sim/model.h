@@ -1,6 +1,6 @@
 #pragma once
 // The reaction model: the right-hand side f of dy/dt = f(y) for the eight-variable Belousov-Zhabotinsky scheme.
-// Species, in the order of y: Br-, HBrO2, HOBr, BrO2*, Ce(IV), Br2, MA*, Br*.
+// The species in the order of y, with their names, are in sim/species.h.
 
 enum { NumSpecies = 8, NumRateConstants = 18 };
 

@@ -93,8 +93,14 @@ enum { Drawn = 0, NoContextExit = 1 };
 // renderer, the window's size well under one; a driver that hangs (it can, short of memory) is given up then.
 static const int PictureSeconds = 120, TrialSeconds = 20;
 
+// What is drawn: draw(context, size) in the current context.
+struct OffscreenDrawing {
+    void (*draw)(void *context, int size);
+    void *context;
+};
+
 #ifdef KINOVEX_SANITIZED
-void Close(OffscreenContext &c) {
+static void Close(OffscreenContext &c) {
     if (c.display == EGL_NO_DISPLAY) return;
     eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (c.context != EGL_NO_CONTEXT) eglDestroyContext(c.display, c.context);
@@ -105,24 +111,22 @@ void Close(OffscreenContext &c) {
 
 // Sanitized builds draw in the program itself, where the sanitizers see the drawing: their shadow memory rules an
 // address-space limit out anyway, and the thread sanitizer cannot follow a child that starts threads after a fork.
-static int DrawHere(Viewer &viewer, int size, unsigned char *rgb) {
+static int DrawHere(OffscreenDrawing drawing, int size, unsigned char *rgb) {
     OffscreenContext context;
     const bool opened = Open(context, size);
     if (opened) {
-        InitLighting(viewer.View);
-        ReshapeView(viewer.View, size, size);
-        ReadPicture(viewer, rgb);
+        drawing.draw(drawing.context, size);
+        ReadPicture(size, size, rgb);
     }
     Close(context);
     return opened ? Drawn : NoContextExit;
 }
 #endif
 
-// In the child: the order of the window's start (the lights with the modelview matrix at the identity, then the
-// projection of the picture's size, then the frame), the picture read into rgb. The child ends without the
-// driver's clean-up, which under a low address-space limit can hang, and without the parent's exit handlers; a
-// signal that ends the program ends it, and so does the parent's end.
-[[noreturn, maybe_unused]] static void DrawInChild(Viewer &viewer, int size, unsigned char *rgb) {
+// In the child: the picture drawn and read into rgb. The child ends without the driver's clean-up, which under a
+// low address-space limit can hang, and without the parent's exit handlers; a signal that ends the program ends
+// it, and so does the parent's end.
+[[noreturn, maybe_unused]] static void DrawInChild(OffscreenDrawing drawing, int size, unsigned char *rgb) {
     sigset_t ending;
     sigemptyset(&ending);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
@@ -133,9 +137,8 @@ static int DrawHere(Viewer &viewer, int size, unsigned char *rgb) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     OffscreenContext context;
     if (!Open(context, size)) _exit(NoContextExit);
-    InitLighting(viewer.View);
-    ReshapeView(viewer.View, size, size);
-    ReadPicture(viewer, rgb);
+    drawing.draw(drawing.context, size);
+    ReadPicture(size, size, rgb);
     _exit(Drawn);
 }
 
@@ -154,20 +157,23 @@ static int DrawHere(Viewer &viewer, int size, unsigned char *rgb) {
     return -1;
 }
 
-// Draws the picture in a child process into shared memory, then hands it to written (the path, or nullptr to
-// draw only, as a trial of the driver).
-static OffscreenOutcome DrawElsewhere(Viewer &viewer, int size, const char *path) {
+OffscreenOutcome RenderOffscreenWith(int size, void (*draw)(void *context, int size), void *context,
+                                     const PictureNotes &notes, const Console &console, const char *path) {
+#ifdef KINOVEX_SANITIZED
+    if (path == nullptr) return OffscreenOutcome::NoContext; // its window is to be drawn as it is: nothing to try
+#endif
+    const OffscreenDrawing drawing = {draw, context};
     const size_t bytes = 3 * static_cast<size_t>(size) * static_cast<size_t>(size);
     void *shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return OffscreenOutcome::NoMemory;
     unsigned char *rgb = static_cast<unsigned char *>(shared);
 #ifdef KINOVEX_SANITIZED
     const pid_t child = 0;
-    const int end = DrawHere(viewer, size, rgb);
+    const int end = DrawHere(drawing, size, rgb);
 #else
-    Flush(viewer.console); // the child must not write out what the parent has buffered
+    Flush(console); // the child must not write out what the parent has buffered
     const pid_t child = fork();
-    if (child == 0) DrawInChild(viewer, size, rgb);
+    if (child == 0) DrawInChild(drawing, size, rgb);
     const int end = child < 0 ? -1 : ChildEnd(child, path == nullptr ? TrialSeconds : PictureSeconds);
 #endif
     OffscreenOutcome outcome = OffscreenOutcome::DriverFailed;
@@ -175,23 +181,34 @@ static OffscreenOutcome DrawElsewhere(Viewer &viewer, int size, const char *path
     else if (end == NoContextExit) outcome = OffscreenOutcome::NoContext;
     else if (end == Drawn && path == nullptr) outcome = OffscreenOutcome::Written;
     else if (end == Drawn)
-        outcome = WriteImageFile(path, size, size, rgb, viewer.console) == 0 ? OffscreenOutcome::Written
+        outcome = WriteImageFile(path, size, size, rgb, notes, console) == 0 ? OffscreenOutcome::Written
                                                                              : OffscreenOutcome::NotWritten;
     munmap(shared, bytes);
     return outcome;
 }
 
-OffscreenOutcome RenderOffscreen(Viewer &viewer, const char *path, int size) {
-    return DrawElsewhere(viewer, size, path);
+namespace {
+
+struct PortraitPicture {
+    const Portrait &shown;
+    ViewState &view;
+    LegendFont &font;
+    const Console &console;
+};
+
+// The order of the window's start: the lights with the modelview matrix at the identity, then the projection of
+// the picture's size, then the frame.
+void DrawPortraitPicture(void *context, int size) {
+    PortraitPicture &p = *static_cast<PortraitPicture *>(context);
+    InitLighting(p.view);
+    ReshapeView(p.view, size, size);
+    DrawPicture(p.shown, p.view, p.font, p.console, nullptr);
 }
 
-// A sanitized build runs under no address-space limit, and its window is to be drawn as it is: nothing to try.
-OffscreenOutcome TryRenderer(Viewer &viewer, int size) {
-#ifdef KINOVEX_SANITIZED
-    static_cast<void>(viewer);
-    static_cast<void>(size);
-    return OffscreenOutcome::NoContext;
-#else
-    return DrawElsewhere(viewer, size, nullptr);
-#endif
+} // namespace
+
+OffscreenOutcome RenderOffscreen(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console,
+                                 const char *path, int size) {
+    PortraitPicture picture = {shown, view, font, console};
+    return RenderOffscreenWith(size, DrawPortraitPicture, &picture, shown.Notes, console, path);
 }

@@ -1,22 +1,31 @@
 #pragma once
 // PNG images of the portrait, written with libpng.
 #include "app/console.h"
-
-struct Viewer;
+#include "view/exploration.h"
+#include "view/portrait.h"
+#include "view/view_state.h"
 
 // Writes rgb, width x height pixels of 8-bit RGB with its rows from the bottom up (as glReadPixels gives them), to
 // path as a PNG, replacing an earlier file only once the new one is complete (app/file_replace.h). Returns 0, or
-// the errno of the failure (EIO for one of libpng's own).
-[[nodiscard]] int WritePngImage(const char *path, int width, int height, const unsigned char *rgb);
+// the errno of the failure (EIO for one of libpng's own). The notes go into text chunks: Software, Source and
+// Description (the run's values).
+[[nodiscard]] int WritePngImage(const char *path, int width, int height, const unsigned char *rgb,
+                                const PictureNotes &notes = {});
 
-// Writes rgb (as WritePngImage takes it) to path, with the lines "Creating PNG file PATH" and "Creating PNG file
-// PATH - all done", or the error line, on console. Returns 0 or the error.
-int WriteImageFile(const char *path, int width, int height, const unsigned char *rgb, const Console &console);
+// Writes rgb (as WritePngImage takes it, with notes) to path, with the lines "Creating PNG file PATH" and
+// "Creating PNG file PATH - all done", or the error line, on console. Returns 0 or the error (ENOMEM for no rgb).
+int WriteImageFile(const char *path, int width, int height, const unsigned char *rgb, const PictureNotes &notes,
+                   const Console &console);
 
-// Draws the viewer's picture in the current OpenGL context, reads it back from the viewport of the last
-// ReshapeView into rgb, 3 x width x height bytes for the viewport's width and height.
-void ReadPicture(Viewer &viewer, unsigned char *rgb);
+// Reads back the frame drawn in the current OpenGL context, width x height pixels from the bottom left, into rgb,
+// 3 x width x height bytes.
+void ReadPicture(int width, int height, unsigned char *rgb);
 
-// Draws the viewer's picture and writes it to path through WriteImageFile, on the viewer's console. Returns 0 or
-// the error.
-int ExportImage(Viewer &viewer, const char *path);
+// Draws the picture of shown as view says in the current OpenGL context (its legend's text set with font, the
+// ghost and the note of exploration when given), reads it back from the viewport of the last ReshapeView and
+// writes it to path as ExportFrame does; shown's notes go into it. Returns 0 or the error.
+int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path,
+                const Exploration *exploration = nullptr);
+// Reads back the frame drawn in the current OpenGL context, width x height pixels from the bottom left, and writes
+// it to path through WriteImageFile, with notes in its text chunks.
+int ExportFrame(int width, int height, const PictureNotes &notes, const Console &console, const char *path);

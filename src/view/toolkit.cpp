@@ -7,7 +7,6 @@
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Dispatch
@@ -19,29 +18,13 @@ namespace {
 // open window.
 ToolkitState *Active = nullptr;
 
-// Runs the handlers of a key code; the window is repainted once if any ran.
-void DeliverKey(int code) {
-    ToolkitState &toolkit = *Active;
-    int ran = 0;
-    for (int i = 0; i < toolkit.keyCount; i++) {
-        if (toolkit.keys[i].code != code) continue;
-        toolkit.keys[i].handler(*toolkit.viewer);
-        ran = 1;
+// A key or mouse handler's answer: a repaint, or the end of the event loop.
+void Answer(EventReply reply) {
+    if (reply == EventReply::Repaint) glutPostRedisplay();
+    if (reply == EventReply::Leave) {
+        Active->end = LoopEnd::Left;
+        glutLeaveMainLoop();
     }
-    if (ran) glutPostRedisplay();
-}
-
-// Runs the handlers of a button and kind; returns whether any ran.
-int DeliverMouse(int button, int kind, int x, int y) {
-    ToolkitState &toolkit = *Active;
-    int ran = 0;
-    const MouseEvent event = {kind, x, y, button};
-    for (int i = 0; i < toolkit.mouseCount; i++) {
-        if (toolkit.mice[i].button != button || toolkit.mice[i].kind != kind) continue;
-        toolkit.mice[i].handler(*toolkit.viewer, event);
-        ran = 1;
-    }
-    return ran;
 }
 
 // freeglut numbers the buttons left 0, middle 1, right 2 (3 and 4 are wheel steps, which have no button here).
@@ -60,14 +43,21 @@ int ButtonOf(int glutButton) {
 
 void KeyCallback(int key, int special) {
     const int code = KeyCodeOf(key, special);
-    if (code == KeyEscape) {
-        if (Active->end) Active->end(*Active->viewer);
-        std::exit(0); // the X server removes the window with the closed connection
-    }
-    if (code >= 0) DeliverKey(code);
+    if (code >= 0 && Active->handlers.key) Answer(Active->handlers.key(Active->handlers.user, code));
 }
 void CharacterCallback(unsigned char key, int, int) { KeyCallback(key, 0); }
 void SpecialCallback(int key, int, int) { KeyCallback(key, 1); }
+
+// The mouse handler's answer for one event, as a value that several events' answers can be joined in: Leave
+// before Repaint before Ignored.
+EventReply DeliverMouse(int button, int kind, int x, int y) {
+    if (Active->handlers.mouse == nullptr) return EventReply::Ignored;
+    return Active->handlers.mouse(Active->handlers.user, {kind, x, y, button});
+}
+EventReply Stronger(EventReply a, EventReply b) {
+    if (a == EventReply::Leave || b == EventReply::Leave) return EventReply::Leave;
+    return a == EventReply::Repaint ? a : b;
+}
 
 void ButtonCallback(int glutButton, int state, int x, int y) {
     const int button = ButtonOf(glutButton);
@@ -77,16 +67,16 @@ void ButtonCallback(int glutButton, int state, int x, int y) {
         Active->heldButtons |= button;
     else
         Active->heldButtons &= ~button;
-    if (DeliverMouse(button, kind, x, y)) glutPostRedisplay();
+    Answer(DeliverMouse(button, kind, x, y));
 }
 
 // freeglut reports motion with any button down without saying which; each held button gets its own event.
 void MotionCallback(int x, int y) {
-    int ran = 0;
+    EventReply reply = EventReply::Ignored;
     const int buttons[] = {ButtonLeft, ButtonRight, ButtonMiddle};
     for (int button : buttons)
-        if (Active->heldButtons & button) ran |= DeliverMouse(button, MouseMotion, x, y);
-    if (ran) glutPostRedisplay();
+        if (Active->heldButtons & button) reply = Stronger(reply, DeliverMouse(button, MouseMotion, x, y));
+    Answer(reply);
 }
 
 // The size within the viewport limits and the pixel budget nearest to width x height: each side cut to its limit,
@@ -109,7 +99,7 @@ void Reshape(int width, int height) {
         return;
     }
     Active->reshapeSeen = 1;
-    if (Active->reshape) Active->reshape(*Active->viewer, width, height);
+    if (Active->handlers.reshape) Active->handlers.reshape(Active->handlers.user, width, height);
 }
 
 void ReshapeCallback(int width, int height) {
@@ -117,10 +107,10 @@ void ReshapeCallback(int width, int height) {
     glutPostRedisplay();
 }
 
-// The viewer's projection must be set before its first frame, whatever order the window's first events come in.
+// The projection must be set before the first frame, whatever order the window's first events come in.
 void DisplayCallback() {
     if (!Active->reshapeSeen) Reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-    if (Active->display && !Active->oversized) Active->display(*Active->viewer);
+    if (Active->handlers.display && !Active->oversized) Active->handlers.display(Active->handlers.user);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -150,23 +140,29 @@ int XErrorCallback(Display *, XErrorEvent *) {
     return 0;
 }
 
-// Where the toolkit's own failures are told: the window's console, or the process's before there is one.
-Console FailureConsole() {
-    return Active != nullptr && Active->console != nullptr ? *Active->console : ProcessConsole();
+// The window cannot go on: the program's ending takes over, and does not return. Without one (a test's window)
+// a message is told on the window's console, or the process's before there is a window.
+void Lose(WindowLoss loss, const char *message) {
+    if (Active != nullptr && Active->ending.end != nullptr) {
+        Active->ending.end(Active->ending.record, loss, message);
+        return;
+    }
+    if (message != nullptr) Warn(Active != nullptr ? Active->console : ProcessConsole(), "%s\n", message);
 }
 
-// Xlib ends the process when this returns; the run's text is flushed first, then one line says why.
+// Xlib ends the process when this returns; the program's ending comes first (it says what happened).
 int XConnectionLostCallback(Display *) {
-    const Console console = FailureConsole();
-    Flush(console);
-    Warn(console, "Error: the connection to the X server is lost.\n");
-    std::_Exit(2);
+    Lose(WindowLoss::ConnectionLost, nullptr);
+    return 0;
 }
 
+// A timer can still fire in the loop's last round after the window has been closed: with no current window,
+// freeglut takes a title or a repaint request for a fatal error, so the tick ends there.
 void TickCallback(int) {
-    if (Active->tick == nullptr) return;
-    glutTimerFunc(static_cast<unsigned>(Active->tickMilliseconds), TickCallback, 0);
-    if (Active->tick(*Active->viewer)) glutPostRedisplay();
+    if (Active == nullptr || glutGetWindow() == 0) return;
+    const WindowHandlers &handlers = Active->handlers;
+    glutTimerFunc(static_cast<unsigned>(handlers.tickMilliseconds), TickCallback, 0);
+    if (handlers.tick(handlers.user)) glutPostRedisplay();
 }
 
 void InstallCallbacks() {
@@ -179,16 +175,14 @@ void InstallCallbacks() {
     glutMotionFunc(MotionCallback);
 }
 
-// freeglut ends the process with its own message and code on a fatal error. While the window is being opened the
-// error becomes OpenWindow's failure instead; later (the window is up) the process ends with code 2, as for a
-// viewer that cannot go on, with freeglut's message on standard error.
+// freeglut ends the process with its own message and code on a fatal error unless the program handles it, and
+// carries on after the handler as if nothing had happened. While the window is being opened the error becomes
+// OpenWindow's failure instead; later (the window is up) the program's ending takes over with freeglut's message.
 void FatalToolkitError(const char *format, va_list arguments) {
     if (Active != nullptr && Active->opening) std::longjmp(Active->openFailed, 1);
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    Warn(FailureConsole(), "%s\n", text);
-    if (Active != nullptr && Active->end) Active->end(*Active->viewer); // as for Escape: nothing runs on behind
-    std::exit(2);
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    Lose(WindowLoss::ToolkitFailed, message);
 }
 
 // The buffers freeglut asks for with GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_ACCUM.
@@ -259,17 +253,22 @@ int KeyCodeOf(int key, int special) {
         default: return -1;
         }
     }
-    // Only digits, letters, Space, Return and Escape have codes; punctuation would otherwise collide with the
-    // arrow codes 37 to 40.
+    // Only digits, letters, the five signs below, Space, Return, Escape and Ctrl+S (the control character 19 that
+    // X gives for it) have codes; other punctuation would collide with the arrow codes 37 to 40.
     if ((key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z')) return key;
-    if (key == KeySpace || key == KeyReturn || key == KeyEscape) return key;
+    if (key == '+' || key == '=' || key == '-' || key == '<' || key == '>') return key;
+    if (key == KeySpace || key == KeyReturn || key == KeyEscape || key == KeyControlP || key == KeyControlS)
+        return key;
     return -1;
 }
 
-int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, int y, int width, int height) {
+int OpenWindow(ToolkitState &toolkit, const WindowHandlers &handlers, const WindowEnding &ending,
+               const Console &console, const char *title, int x, int y, int width, int height) {
     Display *probe = DisplayOfferingWindow();
     if (probe == nullptr) return 1;
-    toolkit.viewer = &viewer;
+    toolkit.handlers = handlers;
+    toolkit.ending = ending;
+    toolkit.console = console;
     Active = &toolkit;
     const int window = CreateToolkitWindow(toolkit, title, x, y, width, height);
     XCloseDisplay(probe);
@@ -282,65 +281,17 @@ int OpenWindow(ToolkitState &toolkit, Viewer &viewer, const char *title, int x, 
     toolkit.maxWidth = dims[0];
     toolkit.maxHeight = dims[1];
     InstallCallbacks();
+    if (handlers.tick != nullptr) glutTimerFunc(static_cast<unsigned>(handlers.tickMilliseconds), TickCallback, 0);
     return 0;
 }
 
-void OnReshape(ToolkitState &toolkit, ReshapeHandler handler) { toolkit.reshape = handler; }
-void OnDisplay(ToolkitState &toolkit, DisplayHandler handler) { toolkit.display = handler; }
-
-void OnKey(ToolkitState &toolkit, int code, KeyHandler handler) {
-    if (toolkit.keyCount == sizeof toolkit.keys / sizeof toolkit.keys[0]) return;
-    toolkit.keys[toolkit.keyCount++] = {code, handler};
-}
-
-void OnMouse(ToolkitState &toolkit, int button, int kind, MouseHandler handler) {
-    if (toolkit.mouseCount == sizeof toolkit.mice / sizeof toolkit.mice[0]) return;
-    toolkit.mice[toolkit.mouseCount++] = {button, kind, handler};
-}
-
-void OnTick(ToolkitState &toolkit, int milliseconds, TickHandler handler) {
-    toolkit.tick = handler;
-    toolkit.tickMilliseconds = milliseconds;
-    glutTimerFunc(static_cast<unsigned>(milliseconds), TickCallback, 0);
-}
-
-void OnEnd(ToolkitState &toolkit, EndHandler handler) { toolkit.end = handler; }
-
 void SetWindowTitle(const char *title) { glutSetWindowTitle(title); }
 
-// ---------------------------------------------------------------------------------------------------------------
-// Bitmap font
-// ---------------------------------------------------------------------------------------------------------------
-
-// glutBitmapCharacter refuses to run before glutInit, which needs a display, and the public font handle
-// (GLUT_BITMAP_HELVETICA_12) only names the font: on this platform it points at a placeholder, not at the glyphs.
-// The glyphs themselves are freeglut's font record fgFontHelvetica12, an exported symbol of libglut.so.3 whose
-// layout is freeglut's internal SFG_Font (fg_internal.h of freeglut 3): name, glyph count, height, the glyph
-// table, the origin. FreeglutFontRecord repeats that layout; the toolkit test draws text both ways in a window and
-// compares the pixels, so a freeglut whose record differs fails that test instead of drawing garbage.
-namespace {
-struct FreeglutFontRecord {
-    const char *name;
-    int quantity; // glyphs in the table (256)
-    int height;
-    const unsigned char **characters;
-    float xorig, yorig;
-};
-} // namespace
-extern "C" const FreeglutFontRecord fgFontHelvetica12;
-
-BitmapFont LabelFont() {
-    const FreeglutFontRecord &record = fgFontHelvetica12;
-    return {record.height, record.xorig, record.yorig, record.characters};
-}
-
-void DrawToolkitText(const char *text) {
-    for (const char *c = text; *c != '\0'; c++) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, (unsigned char)*c);
-}
-
 void PresentFrame() { glutSwapBuffers(); }
-void RunEventLoop() {
+LoopEnd RunEventLoop(ToolkitState &toolkit) {
+    toolkit.end = LoopEnd::Closed;
     glutMainLoop();
     Active = nullptr; // the window is gone; nothing reaches its handlers any more
+    return toolkit.end;
 }
 void HandlePendingEvents() { glutMainLoopEvent(); }

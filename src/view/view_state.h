@@ -1,5 +1,5 @@
 #pragma once
-// The viewer's mutable state: how the portrait is turned, scaled, moved and drawn.
+// How the window shows the portrait: how it is turned, scaled, moved and drawn, and the drag that turns it.
 
 // Fields start at their initial values, so `= {}` gives the view of a new window.
 struct ViewState {
@@ -12,10 +12,17 @@ struct ViewState {
     float offsetX, offsetY, offsetZ;
     int windowWidth, windowHeight; // last size passed to ReshapeView
     int legend;            // 1: the legend is drawn over the portrait
+    int flat;              // 1: the points unlit, each in the colour the colour bar shows for it
 };
 
 // The left-button drag that turns the portrait.
 struct DragState {
     int dragging; // 1 once a drag has recorded a pointer position
     int lastX, lastY;
+};
+
+// Everything of how the portrait is shown that the keys and the mouse change.
+struct PortraitView {
+    ViewState View;
+    DragState Drag;
 };

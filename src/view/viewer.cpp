@@ -1,185 +1,155 @@
 #include "view/viewer.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cstdio>
+#include <cstring>
 
-#include "view/interaction.h"
+#include <variant>
+
+#include "view/key_table.h"
 #include "view/point_colour.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The chosen value as the source last named it goes to the status line; true when it changed.
+bool TakeChosen(Viewer &viewer) {
+    if (std::strcmp(viewer.Explore.chosen, viewer.Latest.chosen) == 0) return false;
+    std::snprintf(viewer.Explore.chosen, sizeof viewer.Explore.chosen, "%s", viewer.Latest.chosen);
+    return true;
+}
+
+// Gives each kind of handler the parts of the viewer it changes.
+struct KeyRun {
+    Viewer &viewer;
+    EventReply operator()(ViewChange change) const {
+        change(viewer.Look.View);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(PointsOutput output) const {
+        output(viewer.Shown.Points, viewer.console);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(PictureOutput output) const {
+        output(viewer.Shown, viewer.Explore, viewer.Look.View, viewer.Font, viewer.console);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(ShownChange change) const {
+        change(viewer.Shown, viewer.Explore, viewer.console);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(SourceRequest request) const {
+        request(viewer.Source);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(ValueRequest request) const {
+        if (viewer.Source.context == nullptr) return EventReply::Ignored;
+        viewer.Source.request(viewer.Source.context, request, viewer.Latest);
+        TakeChosen(viewer);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(LeaveWindow) const { return EventReply::Leave; }
+};
+
+struct MouseRun {
+    Viewer &viewer;
+    MouseEvent event;
+    void operator()(DragEnd end) const { end(viewer.Look.Drag); }
+    void operator()(DragStep step) const { step(viewer.Look.Drag, viewer.Look.View, event); }
+};
+
+} // namespace
+
+EventReply PressKey(Viewer &viewer, int code) {
+    EventReply reply = EventReply::Ignored;
+    for (const KeyBinding &key : KeyTable()) {
+        if (key.code != code) continue;
+        const EventReply ran = std::visit(KeyRun{viewer}, key.action);
+        if (reply != EventReply::Leave) reply = ran;
+    }
+    return reply;
+}
+
+EventReply HandleMouse(Viewer &viewer, MouseEvent event) {
+    EventReply reply = EventReply::Ignored;
+    for (const MouseBinding &binding : MouseTable()) {
+        if (binding.button != event.button || binding.kind != event.kind) continue;
+        std::visit(MouseRun{viewer, event}, binding.action);
+        reply = EventReply::Repaint;
+    }
+    return reply;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Start
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
+
 const char *const WindowTitle = "Kinovex";
 // How often the window looks for new points and the share of a run in progress.
-const int TickMilliseconds = 50;
+const int TickMilliseconds = 20;
 
-void ReshapeWindow(Viewer &viewer, int width, int height) { ReshapeView(viewer.View, width, height); }
-void RepaintWindow(Viewer &viewer) {
-    DrawPicture(viewer);
+Viewer &ViewerOf(void *user) { return *static_cast<Viewer *>(user); }
+
+EventReply KeyOfWindow(void *user, int code) { return PressKey(ViewerOf(user), code); }
+EventReply MouseOfWindow(void *user, MouseEvent event) { return HandleMouse(ViewerOf(user), event); }
+void ReshapeWindow(void *user, int width, int height) { ReshapeView(ViewerOf(user).Look.View, width, height); }
+void RepaintWindow(void *user) {
+    Viewer &viewer = ViewerOf(user);
+    DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, &viewer.Explore);
     PresentFrame();
     if (viewer.framesShown != nullptr) viewer.framesShown->store(true, std::memory_order_release);
 }
 
-// New points replace the shown ones and keep the view as it is; the title follows the run in progress.
-int TakeNewPoints(Viewer &viewer) {
-    int percent = -1;
-    const int replaced = viewer.Source.collect(viewer.Source.context, viewer.Points, viewer.Labels, &percent);
-    if (percent != viewer.TitlePercent) {
-        char title[48];
-        if (percent < 0)
-            std::snprintf(title, sizeof title, "%s", WindowTitle);
-        else
-            std::snprintf(title, sizeof title, "%s - running %d %%", WindowTitle, percent);
-        SetWindowTitle(title);
-        viewer.TitlePercent = percent;
-    }
+// The title names the chosen value while the legend, whose status line names it otherwise, is hidden, and the
+// share done of a run in progress.
+void SetTitle(Viewer &viewer) {
+    const SourceStatus &status = viewer.Latest;
+    const bool chosen = viewer.Look.View.legend != 1 && status.chosen[0] != '\0';
+    char running[32] = "";
+    if (status.percent >= 0) std::snprintf(running, sizeof running, " - running %d %%", status.percent);
+    char title[sizeof viewer.Title];
+    std::snprintf(title, sizeof title, "%s%s%s%s", WindowTitle, chosen ? " - " : "", chosen ? status.chosen : "",
+                  running);
+    if (std::strcmp(title, viewer.Title) == 0) return;
+    SetWindowTitle(title);
+    std::memcpy(viewer.Title, title, sizeof title);
+}
+
+// A new run's points take the place of the shown ones, which become its ghost, and keep the view as it is; the
+// title and the status line follow the source.
+bool TakeNewPoints(void *user) {
+    Viewer &viewer = ViewerOf(user);
+    const int replaced = CollectNewRun(viewer);
+    const bool renamed = TakeChosen(viewer);
+    SetTitle(viewer);
+    return replaced != 0 || renamed;
+}
+
+} // namespace
+
+int CollectNewRun(Viewer &viewer) {
+    const int replaced = viewer.Source.collect(viewer.Source.context, viewer.Explore.Ghost, viewer.Latest);
+    if (replaced != 0) ShowNewRun(viewer.Shown, viewer.Explore);
     return replaced;
 }
 
-void EndSource(Viewer &viewer) { viewer.Source.end(viewer.Source.context); }
-
-} // namespace
-
-ViewerOutcome StartViewer(Viewer &viewer) {
-    viewer.toolkit.console = &viewer.console;
-    if (OpenWindow(viewer.toolkit, viewer, WindowTitle, 0, 0, StartWindowSize, StartWindowSize) != 0) return ViewerOutcome::NotSetUp;
-    InitLighting(viewer.View);
-    OnReshape(viewer.toolkit, ReshapeWindow);
-    RegisterInteraction(viewer.toolkit);
-    OnDisplay(viewer.toolkit, RepaintWindow);
-    if (viewer.Source.context != nullptr) {
-        OnTick(viewer.toolkit, TickMilliseconds, TakeNewPoints);
-        OnEnd(viewer.toolkit, EndSource);
+ViewerOutcome StartViewer(Viewer &viewer, const WindowEnding &ending) {
+    const bool sourced = viewer.Source.context != nullptr;
+    const WindowHandlers handlers = {&viewer,       KeyOfWindow,   MouseOfWindow,   ReshapeWindow,
+                                     RepaintWindow, sourced ? TakeNewPoints : nullptr, TickMilliseconds};
+    ToolkitState toolkit = {};
+    if (OpenWindow(toolkit, handlers, ending, viewer.console, WindowTitle, 0, 0, StartWindowSize,
+                   StartWindowSize) != 0)
+        return ViewerOutcome::NotSetUp;
+    InitLighting(viewer.Look.View);
+    WarnWindowKeys(viewer.console);
+    switch (RunEventLoop(toolkit)) {
+    case LoopEnd::Closed: return ViewerOutcome::Closed;
+    case LoopEnd::Left: return ViewerOutcome::Escaped;
     }
-    Warn(viewer.console, "Keys in the window besides those above: h shows or hides the legend, i writes the image "
-                         "Kinovex.png, r runs the input file again\n");
-    RunEventLoop();
-    if (viewer.Source.context != nullptr) EndSource(viewer);
     return ViewerOutcome::Closed;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Lights
-// ---------------------------------------------------------------------------------------------------------------
-
-// Runs while the modelview matrix is the identity, so the positions are eye coordinates: the lights stay where
-// they are however the portrait is turned, moved or scaled. Only light 0 has a diffuse colour (OpenGL's default);
-// the other three add highlights.
-void InitLighting(const ViewState &view) {
-    const double s = view.viewScale;
-    const struct {
-        GLenum light;
-        double x, y, z, w; // x, y, z in units of s
-    } lights[] = {
-        {GL_LIGHT0, -0.5, -0.5, 1, 1},
-        {GL_LIGHT1, 0.5, 0.5, 1, 1},
-        {GL_LIGHT2, -0.5, 0.5, 1, 0}, // directional
-        {GL_LIGHT3, 0.5, -0.5, 1, 1},
-    };
-    const GLfloat white[4] = {1, 1, 1, 1};
-    for (const auto &l : lights) {
-        const GLfloat position[4] = {static_cast<GLfloat>(l.x * s), static_cast<GLfloat>(l.y * s),
-                                     static_cast<GLfloat>(l.z * s), static_cast<GLfloat>(l.w)};
-        glLightfv(l.light, GL_POSITION, position);
-        glLightfv(l.light, GL_SPECULAR, white);
-    }
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 0.5f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glEnable(GL_LIGHTING);
-    for (const auto &l : lights) glEnable(l.light);
-    glLineWidth(static_cast<GLfloat>(view.pointSize));
-    glPointSize(static_cast<GLfloat>(view.pointSize));
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Projection
-// ---------------------------------------------------------------------------------------------------------------
-
-// The shorter side of the window spans 2 * viewScale. A width of 0 (a minimised window) is projected as a width of
-// 1, like a height of 0; the next resize replaces that projection.
-void ReshapeView(ViewState &view, int width, int height) {
-    view.windowWidth = width;
-    view.windowHeight = height;
-    const int h = height == 0 ? 1 : height;
-    const int w = width == 0 ? 1 : width;
-    glViewport(0, 0, width, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double s = view.viewScale;
-    if (view.perspective == 1) {
-        gluPerspective(60.0, static_cast<double>(w) / h, 1.0, 20.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslated(0, 0, -2 * s);
-        return;
-    }
-    if (w <= h)
-        glOrtho(-s, s, -s * h / w, s * h / w, -s, s);
-    else
-        glOrtho(-s * w / h, s * w / h, -s, s, -s, s);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Drawing
-// ---------------------------------------------------------------------------------------------------------------
-
-namespace {
-
-// One colour is the point's ambient, diffuse and specular material. Values above 1 go to OpenGL as they are.
-void SetPointMaterial(const GLfloat colour[4]) {
-    glMaterialfv(GL_FRONT, GL_AMBIENT, colour);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, colour);
-    glMaterialf(GL_FRONT, GL_SHININESS, 51.2f);
-}
-
-// The normal is the vertex position itself, not normalised: brightness depends on distance from the origin too.
-void SendPoint(const ViewState &view, const PointRecord &p) {
-    const GLfloat x = p.v[0] + view.offsetX, y = p.v[1] + view.offsetY, z = p.v[2] + view.offsetZ;
-    glNormal3f(x, y, z);
-    glVertex3f(x, y, z);
-}
-
-} // namespace
-
-// Every frame sends all points in immediate mode, each with its material; no depth test, so later points are drawn
-// over earlier ones.
-void DrawPortrait(ViewState &view, const PointSet &set) {
-    glLineWidth(static_cast<GLfloat>(view.pointSize));
-    glPointSize(static_cast<GLfloat>(view.pointSize));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glShadeModel(GL_SMOOTH);
-    glPushMatrix();
-    glMultMatrixf(view.rotation);
-
-    GLenum primitive = GL_POINTS;
-    if (view.drawMode == 1)
-        primitive = GL_LINE_STRIP;
-    else if (view.drawMode == 2)
-        primitive = GL_LINES;
-    else
-        view.drawMode = 0;
-    glBegin(primitive);
-    const PointRecord *points = set.PointBuffer.get();
-    for (int i = 0; i < set.PointCount; i++) {
-        GLfloat colour[4];
-        PointColour(points[i].v[3], i == 0, colour);
-        SetPointMaterial(colour);
-        SendPoint(view, points[i]);
-    }
-    glEnd();
-
-    glPopMatrix();
-    glFlush();
-}
-
-void DrawPicture(Viewer &viewer) {
-    DrawPortrait(viewer.View, viewer.Points);
-    if (viewer.View.legend == 1) DrawLegend(viewer.View, viewer.Labels, viewer.Points.PointCount);
 }

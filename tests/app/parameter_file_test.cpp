@@ -118,8 +118,19 @@ struct LayoutCase {
     const char *what;
     std::vector<std::string> lines;
     std::vector<double> expected;
-    int longLine = 0; // the line named by the warning that the values shift, 0 for none
+    int longLine = 0;    // the line named by the warning that the values shift, 0 for none
+    std::string slip = ""; // the warning about a line that looks wrong, after "kinovex: test.dat: line "
 };
+
+// The diagnostics of a read: one line for each slip (each text after "kinovex: test.dat: line "), then their count.
+std::string SlipLines(const std::vector<std::string> &slips) {
+    if (slips.empty()) return "";
+    std::string err;
+    for (const std::string &slip : slips) err += "kinovex: test.dat: line " + slip + "\n";
+    const bool one = slips.size() == 1;
+    return err + "kinovex: " + std::to_string(slips.size()) + (one ? " line" : " lines") + " of test.dat " +
+           (one ? "looks" : "look") + " wrong; see above\n";
+}
 
 TEST(ParameterFileReader, FollowsTheLineRules) {
     std::vector<std::string> base = BaseLines();
@@ -161,9 +172,11 @@ TEST(ParameterFileReader, FollowsTheLineRules) {
 
     const LayoutCase cases[] = {
         {"comments before every value and at the end", commented, BaseValues()},
-        {"remarks after the numbers", remarks, remarkValues},
-        {"a value line without a number stays zero", textLines, textValues},
-        {"an empty line before k[5] is taken as k[5]", with(K0 + 5, ""), ShiftedFrom(K0 + 5)},
+        {"remarks after the numbers", remarks, remarkValues, 0, "30: '8.0000000000000005e-09e' is read as c[7] = 8e-09"},
+        {"a value line without a number stays zero", textLines, textValues, 0,
+         "8 starts with blanks before its ';', so it is no comment: k[3] is read as 0 from it"},
+        {"an empty line before k[5] is taken as k[5]", with(K0 + 5, ""), ShiftedFrom(K0 + 5), 0,
+         "10 is blank, and a blank line is a value line: k[5] is read as 0 from it"},
         {"lines after the thirtieth value have no effect", trailing, BaseValues()},
         {"a carriage return without a line feed is white space, not a line end", loneCR, BaseValues()},
         // The 80-character buffer: 78 characters are one line; of a longer line the first 79 are one line and
@@ -179,10 +192,12 @@ TEST(ParameterFileReader, FollowsTheLineRules) {
         {"only the first of two long lines is named", twoLong, twoLongValues, K0 + 1},
     };
     for (const LayoutCase &c : cases) {
-        const std::string err = c.longLine == 0 ? ""
-                                                : "kinovex: test.dat: line " + std::to_string(c.longLine) +
-                                                      " is longer than 78 characters: its rest is read as the next "
-                                                      "value, and every value after it shifts by one\n";
+        std::vector<std::string> slips;
+        if (c.longLine != 0)
+            slips.push_back(std::to_string(c.longLine) + " is longer than 78 characters: its rest is read as the next "
+                                                          "value, and every value after it shifts by one");
+        if (!c.slip.empty()) slips.push_back(c.slip);
+        const std::string err = SlipLines(slips);
         for (const char *lineEnd : {"\n", "\r\n"}) {
             ReadResult r = Read(Join(c.lines, lineEnd), err);
             EXPECT_EQ(r.outcome, ParameterFileOutcome::Read) << c.what;
@@ -216,26 +231,40 @@ TEST(ParameterFileReader, SkipsAByteOrderMarkAndReadsLinesThatEndInCrAlone) {
         EXPECT_EQ(r.outcome, ParameterFileOutcome::Read) << c.what;
         EXPECT_EQ(ValuesRead(r.parameters), BaseValues()) << c.what;
     }
-    // A byte order mark elsewhere is no number: the value stays 0.
+    // A byte order mark elsewhere is no number: the value stays 0, and the line is named as one that looks wrong.
     std::vector<std::string> markInside = BaseLines();
     markInside[2] = bom + markInside[2];
     std::vector<double> zeroDelta = BaseValues();
     zeroDelta[2] = 0.0;
-    EXPECT_EQ(ValuesRead(Read(Join(markInside)).parameters), zeroDelta);
+    const std::string slip = "kinovex: test.dat: line 3: '" + markInside[2] +
+                             "' is not a number: DeltaSolve is read as 0\nkinovex: 1 line of test.dat looks wrong; "
+                             "see above\n";
+    EXPECT_EQ(ValuesRead(Read(Join(markInside), slip).parameters), zeroDelta);
 }
 
 TEST(ParameterFileReader, ReadsNumPointsAsADecimalInteger) {
+    // A line that gives another count than its number reads as, or none, is named on the diagnostics.
     struct {
         const char *line;
         int numPoints;
+        std::string slip;
     } cases[] = {
-        {"10000.0", 10000}, {"1e4", 1},          {"  -25", -25},          {"+7 points", 7},
-        {"none", 0},        {"", 0},             {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+        {"10000.0", 10000, ""},
+        {"1e4", 1, ": '1e4' is read as NumPoints = 1"},
+        {"  -25", -25, ""},
+        {"+7 points", 7, ""},
+        {"none", 0, ": 'none' is not a number: NumPoints is read as 0"},
+        {"", 0, " is blank, and a blank line is a value line: NumPoints is read as 0 from it"},
+        {"0", 0, ": NumPoints = 0: the run takes no sample"},
+        {"99999999999", INT_MAX, ": '99999999999' is read as NumPoints = 2147483647"},
+        {"-99999999999", INT_MIN, ": '-99999999999' is read as NumPoints = -2147483648"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> lines = BaseLines();
         lines[1] = c.line;
-        ReadResult r = Read(Join(lines));
+        std::vector<std::string> slips;
+        if (!c.slip.empty()) slips.push_back("2" + c.slip);
+        ReadResult r = Read(Join(lines), SlipLines(slips));
         EXPECT_EQ(r.parameters.NumPoints, c.numPoints) << c.line;
         EXPECT_EQ(r.parameters.DeltaSolve, 0.1) << c.line; // the rest of the line is not read as the next value
     }
@@ -247,7 +276,7 @@ TEST(ParameterFileReader, EchoesTheValuesExactly) {
     lines[3] = "9.9999995E-07";
     lines[K0 + 15] = "-3.5e-300";
     lines[C0 + 7] = "1e100";
-    ReadResult r = Read(Join(lines));
+    ReadResult r = Read(Join(lines), SlipLines({"20: k[15] = -3.500000E-300 is negative"}));
     EXPECT_EQ(r.out,
               "BegRange =  1000, NumPoints =  10000, DeltaSolve = 0.10, Precision = 1.00E-006\n"
               "k[ 0] = 1.250000E+000    k[ 8] = 9.250000E+000    c[ 0] = 1.000000E-009\n"
@@ -268,17 +297,19 @@ TEST(ParameterFileReader, EchoesTheRunValuesInTheirFieldWidths) {
     const struct {
         std::vector<std::string> runLines;
         const char *echo;
+        std::string err = "";
     } cases[] = {
         {{"-0.4", "-5", "12.3456", "inf"},
          "BegRange =    -0, NumPoints =     -5, DeltaSolve = 12.35, Precision =       INF\n"},
         {{"123456.7", "1234567", "1e-3", "-1e-7"},
          "BegRange = 123457, NumPoints = 1234567, DeltaSolve = 0.00, Precision = -1.00E-007\n"},
-        {{"7", "0", "5e-3", "nan"}, "BegRange =     7, NumPoints =      0, DeltaSolve = 0.01, Precision =       NAN\n"},
+        {{"7", "0", "5e-3", "nan"}, "BegRange =     7, NumPoints =      0, DeltaSolve = 0.01, Precision =       NAN\n",
+         SlipLines({"2: NumPoints = 0: the run takes no sample"})},
     };
     for (const auto &c : cases) {
         std::vector<std::string> lines = BaseLines();
         std::copy(c.runLines.begin(), c.runLines.end(), lines.begin());
-        ReadResult r = Read(Join(lines));
+        ReadResult r = Read(Join(lines), c.err);
         EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), c.echo);
     }
 }

@@ -153,6 +153,52 @@ TEST(PointFileGroups, SkipsCommentsAndWarnsOnceAboutLinesOfAnotherCount) {
     }
 }
 
+// Without --columns, a file whose first line (after '#' comments) names columns or holds commas gets one line that
+// suggests the columns; read with them, the file gives the points x = 2, 4 and y = 10, 20. Standard output, and
+// what is read in groups, are as without the hint.
+TEST(PointFileGroups, SuggestsColumnsForOnePointPerLine) {
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string err; // after "kinovex: <path>: "; "" for none
+        ColumnSelection suggested;
+    } cases[] = {
+        {"CSV with a header", "t,x,y,z\n0,2,10,-1\n1,4,20,-3\n",
+         "looks like one point per line with a header (t,x,y,z): try --columns 2,3,4\n", {3, {2, 3, 4}}},
+        {"pandas' to_csv: the index, then the time", ",t,x,y,z\r\n0,0,2,10,-1\r\n1,1,4,20,-3\r\n",
+         "looks like one point per line with a header (,t,x,y,z): try --columns 3,4,5\n", {3, {3, 4, 5}}},
+        {"numpy's savetxt with commas: a commented header, then numbers",
+         "# t,x,y,z\n0.0e+00,2.0e+00,1.0e+01,-1.0e+00\n1.0e+00,4.0e+00,2.0e+01,-3.0e+00\n",
+         "looks like one point per line with fields separated by commas: try --columns 2,3,4\n", {3, {2, 3, 4}}},
+        {"a header of tab-separated names, the time in any case", "Time\tx\ty\tz\n0\t2\t10\t-1\n1\t4\t20\t-3\n",
+         "looks like one point per line with a header (Time x y z): try --columns 2,3,4\n", {3, {2, 3, 4}}},
+        {"three columns of numbers with commas", "2,10,-1\n4,20,-3\n",
+         "looks like one point per line with fields separated by commas: try --columns 1,2,3\n", {3, {1, 2, 3}}},
+        {"a header of three names", "x y z\n2 10 -1\n4 20 -3\n",
+         "looks like one point per line with a header (x y z): try --columns 1,2,3\n", {3, {1, 2, 3}}},
+        {"groups of four after a commented header: no hint", "# t x y z\n0 2 10 -1\n1 4 20 -3\n", "", {}},
+        {"a header too short for three columns: no hint", "x,y\n2,10\n", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Imported groups;
+        Import(groups, c.text, {});
+        const std::string noPoint = "kinovex: no points were read from " + groups.path + "\n";
+        std::string err = groups.console.err;
+        if (err.size() >= noPoint.size() && err.substr(err.size() - noPoint.size()) == noPoint)
+            err.resize(err.size() - noPoint.size());
+        EXPECT_EQ(err, c.err.empty() ? "" : "kinovex: " + groups.path + ": " + c.err);
+        if (c.suggested.count == 0) continue;
+        Imported byColumns;
+        Import(byColumns, c.text, c.suggested);
+        ASSERT_EQ(byColumns.points.PointCount, 2);
+        EXPECT_EQ(byColumns.At(0, 0), 2.0f);
+        EXPECT_EQ(byColumns.At(1, 0), 4.0f);
+        EXPECT_EQ(byColumns.At(1, 1), 20.0f);
+        EXPECT_EQ(byColumns.console.err, "");
+    }
+}
+
 // A point with a coordinate that is not finite as a float (nan, inf, 1e39) is left out, so the ranges come from
 // the other points; one line on stderr counts them and names the first.
 TEST(PointFileGroups, LeavesOutPointsThatAreNotFinite) {

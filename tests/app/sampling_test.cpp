@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <stop_token>
 #include <thread>
 
 #include "app/parameter_file.h"
@@ -206,8 +207,9 @@ TEST(SamplingRun, EndsWithThreeWhenTheIntegrationFails) {
 
 // A phase longer than a second shows its share done and the time to go on the diagnostics, only when they reach
 // a terminal, and erases it at its end; the run's own text has none of it. The transient and the samples of the
-// default model each run for about a second and a half, whatever the speed of the build: a short run first
-// measures how much model time a second integrates.
+// default model each run for about three seconds, whatever the speed of the build: a short run first measures how
+// much model time a second integrates, and the margin of three to the one second the progress waits for holds
+// when other work on the machine slows the phases down.
 TEST(SamplingRun, ShowsProgressOfALongPhaseOnlyOnATerminal) {
     RunParameters parameters = DefaultRunParameters(4000, 1);
     parameters.DeltaSolve = 10.0;
@@ -217,7 +219,7 @@ TEST(SamplingRun, ShowsProgressOfALongPhaseOnlyOnATerminal) {
         const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(AdvanceBy(s, parameters.BegRange), IntegratorStatus::Ok);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double span = std::min(1.5 * parameters.BegRange / seconds, 1e9);
+        const double span = std::min(3.0 * parameters.BegRange / seconds, 1e9);
         parameters.BegRange = std::floor(span);
         parameters.NumPoints = static_cast<int>(span / parameters.DeltaSolve);
     }
@@ -285,13 +287,15 @@ TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
     PointSet points;
     CapturedConsole captured;
     const Console console = captured.console();
+    std::stop_source stop;
     SamplingWatch watch;
+    watch.stop = stop.get_token();
     SamplingOutcome outcome = SamplingOutcome::Done;
     std::thread run([&] { outcome = RunSampling(parameters, s, points, console, nullptr, &watch); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (watch.percent.load() < 5 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    watch.stop.store(true);
+    stop.request_stop();
     run.join();
 
     EXPECT_EQ(outcome, SamplingOutcome::Stopped);
@@ -313,8 +317,10 @@ TEST(SamplingRun, AWatchFollowsTheShareAndStopsTheRun) {
     Solver again;
     StartSimulation(again, longTransient);
     CapturedConsole before;
+    std::stop_source stopBefore;
+    stopBefore.request_stop();
     SamplingWatch stopped;
-    stopped.stop.store(true);
+    stopped.stop = stopBefore.get_token();
     EXPECT_EQ(RunSampling(longTransient, again, points, before.console(), nullptr, &stopped),
               SamplingOutcome::Stopped);
     EXPECT_EQ(before.out, "Calculate begining range: 2000000000.00\n");

@@ -2,20 +2,32 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <charconv>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/run_outcome.h"
@@ -108,11 +120,36 @@ const std::string ThreeGroupsRun = ThreeGroupsImport + "Go to graph\n" + Usage;
 
 } // namespace
 
+// The end of a run refused by the run check for its Precision, 1e-16: standard output up to there is the whole.
+const std::string TooTight =
+    "Precision = 1.000000E-016 is below 1.000000E-014: double precision arithmetic cannot meet it\n";
+// The default file with that Precision, and the standard output of a run on it.
+std::string TooTightFile() { return DefaultFileWith("1e-7", "1e-16"); }
+const std::string TooTightRun = Banner +
+                                "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = 1.00E-016\n" +
+                                DefaultEchoOfConstants + TooTight;
+
+const std::string NoDefaultFile = "kinovex: no parameter file was given, and there is no kinovex.dat (nor "
+                                  "Kinovex.DAT, Kinovex.dat) here; 'kinovex --help' tells more\n";
+
 TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
     const std::string shortFile = "; run values only\n1050\n30000\n0.1\n1e-7\n; the rest is missing\n";
+    // Two default files told apart by their runs' first echo line.
+    const std::string fewPoints = WithLine(TooTightFile(), "30000", "300");
+    const std::string fewPointsRun = Banner +
+                                     "BegRange =  1050, NumPoints =    300, DeltaSolve = 0.10, Precision = 1.00E-016\n" +
+                                     DefaultEchoOfConstants + TooTight;
     const RunCase cases[] = {
-        {"no argument, no kinovex.dat: the usage text, no error line", {}, {}, Banner + Usage, 1},
-        {"only the lower-case default name is opened", {}, {{"Kinovex.DAT", DefaultFile()}}, Banner + Usage, 1},
+        {"no argument, no default file: the usage text, and the files looked for on stderr", {}, {}, Banner + Usage, 1,
+         NoDefaultFile},
+        {"without kinovex.dat, Kinovex.DAT is read", {}, {{"Kinovex.DAT", TooTightFile()}}, TooTightRun, 2},
+        {"without kinovex.dat, Kinovex.dat is read", {}, {{"Kinovex.dat", TooTightFile()}}, TooTightRun, 2},
+        {"kinovex.dat comes first", {}, {{"kinovex.dat", TooTightFile()}, {"Kinovex.DAT", fewPoints}}, TooTightRun,
+         2},
+        {"Kinovex.DAT comes before Kinovex.dat", {}, {{"Kinovex.DAT", TooTightFile()}, {"Kinovex.dat", fewPoints}},
+         TooTightRun, 2},
+        {"a default file of another case is not read", {}, {{"KINOVEX.DAT", TooTightFile()}}, Banner + Usage, 1,
+         NoDefaultFile},
         {"one argument naming a missing file", {"missing.dat"}, {}, Banner + "Error opening file 'missing.dat' #2\n",
          2, "kinovex: missing.dat: No such file or directory\n"},
         {"one argument, even with kinovex.dat present", {"missing.dat"}, {{"kinovex.dat", DefaultFile()}},
@@ -137,7 +174,9 @@ TEST(Entry, EndsEachModeWithItsMessageAndExitCode) {
          Banner + "BegRange =  1050, NumPoints =      0, DeltaSolve = 0.10, Precision = 1.00E-007\n" +
              DefaultEchoOfConstants +
              "NumPoints = 0 is outside the supported range 1 to 134217727\n",
-         2},
+         2,
+         "kinovex: kinovex.dat: line 13: NumPoints = 0: the run takes no sample\n"
+         "kinovex: 1 line of kinovex.dat looks wrong; see above\n"},
         {"a Precision that is not positive is refused", {"run.dat"},
          {{"run.dat", DefaultFileWith("1e-7", "-1e-7")}},
          Banner + "BegRange =  1050, NumPoints =  30000, DeltaSolve = 0.10, Precision = -1.00E-007\n" +
@@ -345,7 +384,7 @@ TEST(Entry, RefusesAnUnusableImageSize) {
         {{"--png", "a.png", "--size", "big"}, "--size wants a whole number of pixels from 1 to 8192: 'big'"},
         {{"--png", "a.png", "--size", "99999999999999999999"},
          "--size wants a whole number of pixels from 1 to 8192: '99999999999999999999'"},
-        {{"--size", "700"}, "--size sets the size of --png FILE"},
+        {{"--size", "700"}, "--size sets the size of --png FILE or --svg FILE"},
     };
     for (const auto &c : cases) {
         ScratchDir dir;
@@ -388,6 +427,18 @@ TEST(Options, TableOfArgumentCases) {
         {"--no-window: all the console text, exit 0, no diagnostics", {"--points", "p.txt", "--no-window"}, points,
          ThreeGroupsRun, 0},
         {"--no-window after the old form's arguments", {"p.txt", "x", "--no-window"}, points, ThreeGroupsRun, 0},
+        {"--watch says what it watches", {"--watch", "p.txt", "x"}, points, ThreeGroupsRun + NoWindow, 2,
+         NoDisplay + "kinovex: watching 'p.txt': each save runs it again\n"},
+        {"a CSV file without --columns: read in groups as always, and the columns suggested",
+         {"--no-window", "--points", "p.csv"}, {{"p.csv", "t,x,y,z\n0,2,10,-1\n1,4,20,-3\n2,3,30,-2\n"}},
+         Banner + "Opening file\nReading file\n\n0 points is readout\n"
+                  "Line 1: 't,x,y,z' is not a number; the rest of the file is not read\nSearch Max&Min\n"
+                  "Min[1]=0.000000E+000 Max[1]=0.000000E+000\nMin[5]=0.000000E+000 Max[5]=0.000000E+000\n"
+                  "Min[6]=0.000000E+000 Max[6]=0.000000E+000\nMin[8]=0.000000E+000 Max[8]=0.000000E+000\n"
+                  "I am sorry, you have only the attracting point.\n",
+         1,
+         "kinovex: p.csv: looks like one point per line with a header (t,x,y,z): try --columns 2,3,4\n"
+         "kinovex: no points were read from p.csv\n"},
         {"--columns reads the same points from a CSV file", {"--no-window", "--points", "p.csv", "--columns", "2,3,4"},
          {{"p.csv", "t,x,y,z\r\n0,2,10,-1\r\n1,4,20,-3\r\n2,3,30,-2\r\n"}}, ThreeGroupsRun, 0},
         {"--columns with the old form", {"p.csv", "x", "--columns=4,3,2", "--no-window"},
@@ -405,8 +456,7 @@ TEST(Options, TableOfArgumentCases) {
          "kinovex: missing.txt: No such file or directory\n"},
         {"--save names a folder that is not there: refused before the simulation",
          {"--save", "nowhere/run.txt", "run.dat"}, {{"run.dat", DefaultFile()}}, Banner + DefaultEcho, 2,
-         "kinovex: nowhere/run.txt: the trajectory cannot be written (No such file or directory); a file of that "
-         "name is left as it was\n"},
+         "kinovex: nowhere/run.txt: the trajectory cannot be written (No such file or directory)\n"},
         Refused("an unknown long option", {"--bogus", "run.dat"}, "unknown option '--bogus'"),
         Refused("an unknown short option", {"-x"}, "unknown option '-x'"),
         Refused("a shortened long option that fits two", {"--p", "p.txt"},
@@ -422,6 +472,11 @@ TEST(Options, TableOfArgumentCases) {
         Refused("--save without its file", {"run.dat", "--save"}, "option '--save' needs a value"),
         Refused("--png without its file", {"--png"}, "option '--png' needs a value"),
         Refused("--size without its value", {"--size"}, "option '--size' needs a value"),
+        Refused("--method without its name", {"run.dat", "--method"}, "option '--method' needs a value"),
+        Refused("--method with a name no method has", {"--method", "Rodas5P", "run.dat"},
+                "--method wants one of builtin, rodas5p, rodas4: 'Rodas5P'"),
+        Refused("--method with a point file", {"--method", "rodas5p", "--points", "p.txt"},
+                "--method chooses the integrator of a simulation: it needs a parameter file"),
         Refused("--columns with two columns", {"--points", "p.txt", "--columns", "2,3"},
                 "--columns wants three or four column numbers from 1, as 2,6,7 or 2,6,7,9: '2,3'"),
         Refused("--columns with five columns", {"--points", "p.txt", "--columns", "1,2,3,4,5"},
@@ -442,7 +497,7 @@ TEST(Options, TableOfArgumentCases) {
                 "--save writes a simulated trajectory: it needs a parameter file, not points"),
         Refused("--points and a file argument", {"--points", "p.txt", "run.dat"},
                 "--points and the file 'run.dat' both name the input"),
-        Refused("--size without --png", {"--size", "100", "run.dat"}, "--size sets the size of --png FILE"),
+        Refused("--size without --png", {"--size", "100", "run.dat"}, "--size sets the size of --png FILE or --svg FILE"),
         Refused("--size out of range", {"--png", "a.png", "--size", "0"},
                 "--size wants a whole number of pixels from 1 to 8192: '0'"),
         // An option that takes a value, given twice: the second would silently win.
@@ -453,10 +508,14 @@ TEST(Options, TableOfArgumentCases) {
         Refused("--columns twice", {"--points", "p.txt", "--columns", "1,2,3", "--columns", "2,3,4"},
                 "--columns given twice"),
         // Options that would do nothing beside the others.
+        Refused("--svg twice", {"--svg", "a.svg", "--svg", "b.svg", "run.dat"}, "--svg given twice"),
+        Refused("--method twice", {"--method", "rodas4", "--method", "rodas5p", "run.dat"}, "--method given twice"),
+        Refused("--lyapunov twice, each with its value", {"--lyapunov=all", "--lyapunov=all", "run.dat"},
+                "--lyapunov given twice"),
         Refused("--legend with --no-window", {"--legend", "--no-window", "--points", "p.txt"},
-                "--legend does nothing with --no-window: the legend is shown in the window or the --png image"),
-        Refused("--no-window with --png", {"--no-window", "--png", "a.png", "run.dat"},
-                "--no-window does nothing beside --png, which opens no window either"),
+                "--legend does nothing with --no-window: the legend is shown in the window or the --png and --svg "
+                "images"),
+
         {"a flag given twice is harmless", {"--no-window", "--no-window", "--points", "p.txt"}, points,
          ThreeGroupsRun, 0},
     };
@@ -475,7 +534,7 @@ TEST(Options, HelpCoversModesOptionsKeysAndExitCodes) {
     EXPECT_EQ(h.exitCode, 0);
     for (const char *text : {"[PARAMETER-FILE]", "--points POINT-FILE", "POINT-FILE ANY...", "-h, --help",
                              "-V, --version", "--columns X,Y,Z[,C]", "--save FILE", "--no-window", "--legend",
-                             "--png FILE", "--size N", "--watch", "\n  --  ", "Left, Right, Up, Down, z, x", "Escape",
+                             "--png FILE", "--size N", "--watch", "--method NAME", "rodas5p", "rodas4", "\n  --  ", "Left, Right, Up, Down, z, x", "Escape",
                              "mouse", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  255 "})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
@@ -502,7 +561,7 @@ TEST(Options, SaveWritesTheTrajectoryBesideTheUnchangedConsoleText) {
     ProgramRun plain = RunKinovex({"run.dat", "--no-window"}, {.workDir = dir.path});
     ProgramRun saving = RunKinovex({"--save", "run.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
     EXPECT_EQ(MaskElapsedTimes(saving.out), MaskElapsedTimes(plain.out));
-    EXPECT_EQ(saving.err, "");
+    EXPECT_EQ(saving.err, "Ce(IV): fewer than two maxima in the run (1): too short for a period\n");
     EXPECT_EQ(saving.exitCode, 0);
     const std::string text = ReadWholeFile(dir.path + "/run.txt");
     const std::string header = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
@@ -526,6 +585,55 @@ TEST(Options, SaveWritesTheTrajectoryBesideTheUnchangedConsoleText) {
     EXPECT_EQ(FilesIn(dir.path), 2); // run.dat and run.txt: no temporary file is left
 }
 
+// The last line of a --save file: the time and the eight concentrations of the last point shown.
+std::vector<double> LastSample(const std::string &text) {
+    const size_t start = text.rfind('\n', text.size() - 2) + 1;
+    std::vector<double> values;
+    double v = 0.0;
+    int taken = 0;
+    for (const char *p = text.c_str() + start; std::sscanf(p, "%lf%n", &v, &taken) == 1; p += taken)
+        values.push_back(v);
+    return values;
+}
+
+// --method builtin is the default run to the byte. A high-order method prints the same lines, the same echo and
+// the same times, with the numbers it computed and its own counters line; its --save file holds the same
+// samples, within the accuracy of Precision 1e-7.
+TEST(Options, MethodChoosesTheIntegratorOfTheRunAndItsCounters) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    const ProgramRun plain = RunKinovex({"run.dat", "--no-window", "--save", "plain.txt"}, {.workDir = dir.path});
+    const ProgramRun builtIn = RunKinovex({"--method", "builtin", "--no-window", "run.dat"}, {.workDir = dir.path});
+    EXPECT_EQ(MaskElapsedTimes(builtIn.out), MaskElapsedTimes(plain.out));
+    const ProgramRun rodas =
+        RunKinovex({"--method=rodas5p", "--no-window", "--save", "rodas.txt", "run.dat"}, {.workDir = dir.path});
+    EXPECT_EQ(rodas.exitCode, 0);
+    EXPECT_EQ(rodas.err, plain.err); // the analysis, from the method's own steps
+    const std::string until = "Calculate begining range:";
+    EXPECT_EQ(rodas.out.substr(0, rodas.out.find(until)), plain.out.substr(0, plain.out.find(until)));
+    EXPECT_NE(rodas.out.find("Calculate until 30 \n"), std::string::npos) << rodas.out;
+    EXPECT_EQ(rodas.out.find("Funs: "), std::string::npos);
+    const size_t counters = rodas.out.find("Method rodas5p: steps ");
+    ASSERT_NE(counters, std::string::npos) << rodas.out;
+    long long steps, rejected, funs, jacobians, factorisations;
+    ASSERT_EQ(std::sscanf(rodas.out.c_str() + counters,
+                          "Method rodas5p: steps %lld, rejected %lld, f-calls %lld, Jacobians %lld, factorisations "
+                          "%lld\n",
+                          &steps, &rejected, &funs, &jacobians, &factorisations),
+              5);
+    // Seven evaluations per attempt, one at the end of each step and one at the start; a Jacobian at the start and
+    // at the end of each step; a factorisation per attempt.
+    EXPECT_EQ(funs, 7 * (steps + rejected) + steps + 1);
+    EXPECT_EQ(jacobians, steps + 1);
+    EXPECT_EQ(factorisations, steps + rejected);
+    const std::vector<double> expected = LastSample(ReadWholeFile(dir.path + "/plain.txt"));
+    const std::vector<double> computed = LastSample(ReadWholeFile(dir.path + "/rodas.txt"));
+    ASSERT_EQ(expected.size(), 9u);
+    ASSERT_EQ(computed.size(), 9u);
+    EXPECT_NEAR(computed[0], expected[0], 1e-9); // the same sample time
+    for (int i = 1; i < 9; i++) EXPECT_NEAR(computed[i], expected[i], 1e-4 * std::fabs(expected[i])) << i;
+}
+
 // A write that fails (here a file-size limit) ends the run with a message and 2; an earlier file of that name
 // stays as it was, and no temporary file is left.
 TEST(Options, SaveKeepsTheEarlierFileWhenWritingFails) {
@@ -543,7 +651,238 @@ TEST(Options, SaveKeepsTheEarlierFileWhenWritingFails) {
     EXPECT_EQ(FilesIn(dir.path), 2); // run.dat and run.txt
 }
 
-// A parameter line over 78 characters: one warning on stderr, standard output as it was.
+namespace {
+
+// What the analysis of the short run says on standard error.
+const std::string ShortRunAnalysis = "Ce(IV): fewer than two maxima in the run (1): too short for a period\n";
+
+// The names in a folder, sorted, of every kind of entry.
+std::vector<std::string> EntriesIn(const std::string &path) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What identifies a node: the same inode, kind and device numbers after the run show that it was not replaced.
+struct Node {
+    ino_t inode;
+    mode_t kind;
+    dev_t device;
+    bool operator==(const Node &) const = default;
+};
+Node NodeOf(const std::string &path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return {info.st_ino, info.st_mode & S_IFMT, info.st_rdev};
+}
+
+// Reads what a FIFO or a socket of the folder is given, on a thread of its own, until its writer closes it. The
+// thread waits in slices of 50 ms, so that Release ends it also when no writer came, or went elsewhere.
+struct StreamReader {
+    std::string path;
+    bool socket;
+    int listener = -1;
+    std::string received;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    StreamReader(const std::string &path, bool socket) : path(path), socket(socket) {
+        if (socket) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            EXPECT_EQ(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+            EXPECT_EQ(listen(listener, 1), 0);
+        } else {
+            EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+        }
+        // A FIFO opened without waiting reports its end (POLLHUP) only once a writer has come and gone.
+        thread = std::thread([this] {
+            int from = this->socket ? -1 : open(this->path.c_str(), O_RDONLY | O_NONBLOCK);
+            for (;;) {
+                const bool stopping = stop.load();
+                pollfd wait = {from >= 0 ? from : listener, POLLIN, 0};
+                if (poll(&wait, 1, 50) == 0) {
+                    if (stopping) break;
+                    continue;
+                }
+                if (from < 0) {
+                    from = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+                    continue;
+                }
+                char bytes[65536];
+                const ssize_t got = read(from, bytes, sizeof bytes);
+                if (got == 0) break;
+                if (got > 0) received.append(bytes, static_cast<size_t>(got));
+            }
+            if (from >= 0) close(from);
+        });
+    }
+    void Release() {
+        stop = true;
+        thread.join();
+        if (listener >= 0) close(listener);
+    }
+};
+
+} // namespace
+
+// --save naming a FIFO or a socket streams the trajectory into it: its reader gets the whole text that a file
+// would hold, and the node stays, with no temporary file beside it.
+TEST(Options, SaveStreamsIntoAFifoOrASocket) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    ProgramRun reference = RunKinovex({"--save", "file.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
+    ASSERT_EQ(reference.exitCode, 0);
+    const std::string text = ReadWholeFile(dir.path + "/file.txt");
+    for (const bool socket : {false, true}) {
+        SCOPED_TRACE(socket ? "a socket" : "a FIFO");
+        const std::string name = socket ? "run.socket" : "run.fifo";
+        StreamReader reader(dir.path + "/" + name, socket);
+        const Node node = NodeOf(dir.path + "/" + name);
+        const std::vector<std::string> entries = EntriesIn(dir.path);
+        ProgramRun run = RunKinovex({"--save", name, "--no-window", "run.dat"}, {.workDir = dir.path});
+        reader.Release();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, ShortRunAnalysis);
+        EXPECT_EQ(MaskElapsedTimes(run.out), MaskElapsedTimes(reference.out));
+        EXPECT_TRUE(reader.received == text) << reader.received.size() << " bytes of " << text.size();
+        EXPECT_TRUE(NodeOf(dir.path + "/" + name) == node);
+        EXPECT_EQ(EntriesIn(dir.path), entries);
+    }
+}
+
+// --save naming a character device writes into it: the null device takes the text, the full device refuses it
+// with the system's reason and 2, and no message claims an earlier file was kept. The device stays the same node.
+// As root, the devices are made in the scratch folder, so that a fault here could never replace the system's;
+// others cannot create anything in /dev, so they use the system's own.
+TEST(Options, SaveWritesACharacterDeviceInPlace) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    const struct {
+        const char *device;
+        unsigned minor; // of the memory devices' major 1
+        int exitCode;
+        std::string err; // %s: the name given
+    } cases[] = {
+        {"null", 3, 0, ShortRunAnalysis},
+        {"full", 7, 2, "kinovex: %s: the trajectory cannot be written (No space left on device)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.device);
+        std::string name = std::string("/dev/") + c.device;
+        if (geteuid() == 0) {
+            name = dir.path + "/" + c.device;
+            if (mknod(name.c_str(), S_IFCHR | 0666, makedev(1, c.minor)) != 0)
+                GTEST_SKIP() << "no device can be made here (" << std::strerror(errno) << "), and the system's "
+                             << "are not for a test run as root";
+        }
+        const std::string folder = name.substr(0, name.rfind('/'));
+        const Node node = NodeOf(name);
+        const std::vector<std::string> entries = EntriesIn(folder);
+        ProgramRun run = RunKinovex({"--save", name, "--no-window", "run.dat"}, {.workDir = dir.path});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        char err[512];
+        std::snprintf(err, sizeof err, c.err.c_str(), name.c_str());
+        EXPECT_EQ(run.err, err);
+        EXPECT_NE(run.out.find("Calculation complete"), std::string::npos);
+        EXPECT_TRUE(NodeOf(name) == node);
+        EXPECT_EQ(EntriesIn(folder), entries);
+    }
+}
+
+namespace {
+
+// The doubles of a --save file in the text format, row by row, as from_chars reads them, after the header.
+std::vector<double> TextFileValues(const std::string &text) {
+    std::vector<double> values;
+    const char *at = text.c_str() + text.find('\n') + 1, *end = text.c_str() + text.size();
+    while (at < end) {
+        double value = 0;
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if (read.ec != std::errc()) break;
+        values.push_back(value);
+        at = read.ptr + 1; // over the blank or the line end
+    }
+    return values;
+}
+
+// The README's recipes for reading the two formats with pandas and numpy. For each, one line: its name, the column
+// names it gives, and the number of rows; then a line of every value as float.hex(), row by row.
+const char Recipes[] = R"(import numpy as np
+import pandas as pd
+names = ['t', 'Br-', 'HBrO2', 'HOBr', 'BrO2', 'Ce(IV)', 'Br2', 'MA', 'Br']
+recipes = [
+    ('pandas CSV', pd.read_csv('run.csv')),
+    ('pandas CSV exact', pd.read_csv('run.csv', float_precision='round_trip')),
+    ('numpy CSV', np.loadtxt('run.csv', delimiter=',', skiprows=1)),
+    ('pandas text exact', pd.read_csv('run.txt', sep=' ', comment='#', names=names, float_precision='round_trip')),
+    ('numpy text', np.loadtxt('run.txt')),
+]
+for name, read in recipes:
+    columns = ','.join(read.columns) if isinstance(read, pd.DataFrame) else '-'
+    values = np.asarray(read, dtype=float)
+    print(name, columns, values.shape[0])
+    print(' '.join(float(value).hex() for value in values.ravel()))
+)";
+
+} // namespace
+
+// --save FILE.csv: a plain header of names and comma-separated numbers, which pandas' read_csv reads with no
+// options: the same names and rows. Its default float converter is not correctly rounded (pandas 1.5 reads some
+// of the numbers a few thousand units in the last place off, whatever the number of digits), so the README's
+// recipe for the exact values names the round-trip converter. That recipe, numpy's, and those for the text format
+// give the run's doubles bit for bit: the values of the text file as from_chars reads them.
+TEST(Options, SaveAsCsvReadsBackInPandasAndNumpy) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import pandas' 2>/dev/null"), 0)
+        << "pandas is missing: scripts/install-deps installs it (Debian package python3-pandas)";
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    dir.Write("recipes.py", Recipes);
+    ProgramRun text = RunKinovex({"--save", "run.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
+    ProgramRun csv = RunKinovex({"--save", "run.csv", "--no-window", "run.dat"}, {.workDir = dir.path});
+    ASSERT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(csv.err, ShortRunAnalysis);
+    EXPECT_EQ(MaskElapsedTimes(csv.out), MaskElapsedTimes(text.out));
+    EXPECT_EQ(ReadWholeFile(dir.path + "/run.csv").substr(0, 39), "t,Br-,HBrO2,HOBr,BrO2,Ce(IV),Br2,MA,Br\n");
+    const std::vector<double> expected = TextFileValues(ReadWholeFile(dir.path + "/run.txt"));
+    ASSERT_EQ(expected.size(), 199u * 9);
+    const std::string command = "cd '" + dir.path + "' && /usr/bin/python3 recipes.py >read.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(dir.path + "/read.txt");
+
+    const std::string names = "t,Br-,HBrO2,HOBr,BrO2,Ce(IV),Br2,MA,Br";
+    const struct {
+        const char *recipe;
+        std::string columns; // "-": an array, without names
+        bool exact;
+    } cases[] = {
+        {"pandas CSV", names, false},       {"pandas CSV exact", names, true}, {"numpy CSV", "-", true},
+        {"pandas text exact", names, true}, {"numpy text", "-", true},
+    };
+    std::istringstream read(ReadWholeFile(dir.path + "/read.txt"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.recipe);
+        std::string line, values;
+        ASSERT_TRUE(std::getline(read, line) && std::getline(read, values));
+        EXPECT_EQ(line, std::string(c.recipe) + " " + c.columns + " 199");
+        if (!c.exact) continue;
+        const char *next = values.c_str();
+        int differing = 0;
+        for (const double value : expected) {
+            char *end = nullptr;
+            const double got = std::strtod(next, &end); // the hexadecimal form, exactly
+            differing += end == next || std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(value);
+            next = end;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(*next, '\0');
+    }
+}
+
+// A parameter line over 78 characters: one warning and the count on stderr, standard output as it was. Here the
+// line's rest is taken for DeltaSolve, 0, so the samples do not vary, and the warning is named again as the cause.
 TEST(Options, WarnsAboutALongParameterLineOnStderrOnly) {
     ScratchDir dir;
     const std::string text = DefaultFileWith("30000", "30000" + std::string(80, ' ') + "; samples");
@@ -554,7 +893,129 @@ TEST(Options, WarnsAboutALongParameterLineOnStderrOnly) {
     size_t line = 1 + std::count(text.begin(), text.begin() + text.find("30000 "), '\n');
     EXPECT_EQ(run.err, "kinovex: long.dat: line " + std::to_string(line) +
                            " is longer than 78 characters: its rest is read as the next value, and every value "
+                           "after it shifts by one\nkinovex: 1 line of long.dat looks wrong; see above\n"
+                           "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
+                           "kinovex: the first line that looks wrong may be why: long.dat: line " +
+                           std::to_string(line) +
+                           " is longer than 78 characters: its rest is read as the next value, and every value "
                            "after it shifts by one\n");
+}
+
+// Each kind of slip in a hand-edited file: its line on stderr, the count at the end of the echo, and standard
+// output as it always was (the values read as they always were: every file here is refused for its Precision
+// right after the echo).
+TEST(Options, WarnsAboutSlipsOfAHandEditedFileOnStderrOnly) {
+    // The echo when k[16]'s line is taken by a line without a number: k[16] is 0 and each value after it comes
+    // from the line meant for the one before.
+    const std::string shiftedFromK16 = "k[ 0] = 7.200000E-001    k[ 8] = 1.000000E+006    c[ 0] = 4.000000E-002\n"
+                                       "k[ 1] = 1.800000E+006    k[ 9] = 2.300000E-001    c[ 1] = 1.000000E-006\n"
+                                       "k[ 2] = 2.520000E+001    k[10] = 3.200000E+009    c[ 2] = 1.000000E-009\n"
+                                       "k[ 3] = 4.800000E+004    k[11] = 3.200000E+000    c[ 3] = 1.000000E-008\n"
+                                       "k[ 4] = 3.000000E+003    k[12] = 4.200000E+007    c[ 4] = 1.000000E-010\n"
+                                       "k[ 5] = 9.600000E+009    k[13] = 8.900000E+003    c[ 5] = 1.000000E-006\n"
+                                       "k[ 6] = 2.900000E+001    k[14] = 9.700000E+001    c[ 6] = 1.000000E-008\n"
+                                       "k[ 7] = 5.000000E+009    k[15] = 5.000000E-003    c[ 7] = 1.000000E-010\n"
+                                       "k[16] = 0.000000E+000\n"
+                                       "k[17] = 4.000000E-002\n";
+    const std::string k16Comment = "; k[16]: [MA], malonic acid (M), held constant";
+    auto echo = [](const std::string &runLine, const std::string &constants) {
+        return Banner + "BegRange =  1050, NumPoints = " + runLine + ", Precision = 1.00E-016\n" + constants + TooTight;
+    };
+    const std::string asAlways = " 30000, DeltaSolve = 0.10";
+    const std::string noDeltaSolve = " 30000, DeltaSolve = 0.00";
+    auto count = [](int lines) {
+        return "kinovex: " + std::to_string(lines) + (lines == 1 ? " line of run.dat looks" : " lines of run.dat look") +
+               " wrong; see above\n";
+    };
+    std::string negativeK16 = DefaultEchoOfConstants;
+    negativeK16.replace(negativeK16.find("k[16] = 4.000000E-002"), 21, "k[16] = -5.000000E-002");
+    std::string negativeC7 = DefaultEchoOfConstants;
+    negativeC7.replace(negativeC7.find("c[ 7] = 1.000000E-014"), 21, "c[ 7] = -1.000000E-014");
+
+    const struct {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> edits; // value lines replaced, on top of Precision 1e-16
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"a blank line before k[16]", {{"0.04", "\n0.04"}}, echo(asAlways, shiftedFromK16),
+         "kinovex: run.dat: line 60 is blank, and a blank line is a value line: k[16] is read as 0 from it\n" +
+             count(1)},
+        {"a comment after a blank", {{k16Comment, " " + k16Comment}}, echo(asAlways, shiftedFromK16),
+         "kinovex: run.dat: line 59 starts with blanks before its ';', so it is no comment: k[16] is read as 0 "
+         "from it\n" +
+             count(1)},
+        {"a decimal comma", {{"0.1", "0,05"}}, echo(noDeltaSolve, DefaultEchoOfConstants),
+         "kinovex: run.dat: line 15: '0,05' is read as DeltaSolve = 0\n" + count(1)},
+        {"the letter O for a zero", {{"0.1", "O.1"}}, echo(noDeltaSolve, DefaultEchoOfConstants),
+         "kinovex: run.dat: line 15: 'O.1' is not a number: DeltaSolve is read as 0\n" + count(1)},
+        {"an exponent in NumPoints", {{"30000", "3e4"}},
+         echo("     3, DeltaSolve = 0.10", DefaultEchoOfConstants),
+         "kinovex: run.dat: line 13: '3e4' is read as NumPoints = 3\n" + count(1)},
+        {"a negative rate constant", {{"0.04", "-0.05"}}, echo(asAlways, negativeK16),
+         "kinovex: run.dat: line 60: k[16] = -5.000000E-002 is negative\n" + count(1)},
+        {"a zero DeltaSolve", {{"0.1", "0"}}, echo(noDeltaSolve, DefaultEchoOfConstants),
+         "kinovex: run.dat: line 15: DeltaSolve = 0: every sample is taken at the same time\n" + count(1)},
+        {"remarks, a whole number with a point, hexadecimal: nothing looks wrong",
+         {{"1050", "1050 ; s"}, {"30000", "30000.0\tsamples"}, {"0.1", "0x1.999999999999ap-4"}},
+         echo(asAlways, DefaultEchoOfConstants), ""},
+        {"two slips and the count; c[7]'s line, pushed out by the blank line, is not read",
+         {{"0.1", "O.1"}, {"1e-14", "-1e-14"}, {"0.04", "\n0.04"}}, echo(noDeltaSolve, shiftedFromK16),
+         "kinovex: run.dat: line 15: 'O.1' is not a number: DeltaSolve is read as 0\n"
+         "kinovex: run.dat: line 60 is blank, and a blank line is a value line: k[16] is read as 0 from it\n" +
+             count(2)},
+        {"a negative concentration", {{"1e-14", "-1e-14"}}, echo(asAlways, negativeC7),
+         "kinovex: run.dat: line 81: c[7] = -1.000000E-014 is negative\n" + count(1)},
+    };
+    for (const auto &c : cases) {
+        std::string text = TooTightFile();
+        for (const auto &[old, replacement] : c.edits) text = WithLine(text, old, replacement);
+        ExpectRun({c.what, {"run.dat"}, {{"run.dat", text}}, c.out, 2, c.err});
+    }
+}
+
+// Samples that do not vary, from a file with a slip: after "I am sorry, ..." the first slip is named again as the
+// likely cause. Without a slip the ending is as it always was.
+TEST(Options, NamesASlipAsTheLikelyCauseOfSamplesThatDoNotVary) {
+    const std::string shortRun = WithLine(DefaultFileWith("1050", "10"), "30000", "200");
+    const std::string sorry = "I am sorry, you have only the attracting point.\n";
+    const struct {
+        const char *what;
+        std::string deltaSolve;
+        std::string err;
+    } cases[] = {
+        {"DeltaSolve 'O.1'", "O.1",
+         "kinovex: run.dat: line 15: 'O.1' is not a number: DeltaSolve is read as 0\n"
+         "kinovex: 1 line of run.dat looks wrong; see above\n"
+         "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
+         "kinovex: the first line that looks wrong may be why: run.dat: line 15: 'O.1' is not a number: DeltaSolve "
+         "is read as 0\n"},
+        {"DeltaSolve 0", "0",
+         "kinovex: run.dat: line 15: DeltaSolve = 0: every sample is taken at the same time\n"
+         "kinovex: 1 line of run.dat looks wrong; see above\n"
+         "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
+         "kinovex: the first line that looks wrong may be why: run.dat: line 15: DeltaSolve = 0: every sample is "
+         "taken at the same time\n"},
+    };
+    for (const auto &c : cases) {
+        ScratchDir dir;
+        dir.Write("run.dat", WithLine(shortRun, "0.1", c.deltaSolve));
+        const ProgramRun run = RunKinovex({"--no-window", "run.dat"}, {.workDir = dir.path});
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        ASSERT_GE(run.out.size(), sorry.size()) << c.what;
+        EXPECT_EQ(run.out.substr(run.out.size() - sorry.size()), sorry) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+    }
+    // Concentrations that are all zero do not move either, and the file has no slip: no cause is named.
+    std::string still = shortRun;
+    for (const char *c : {"1e-6", "1e-9", "1e-8", "1e-10", "1e-6", "1e-8", "1e-10", "1e-14"})
+        still.replace(still.rfind("\n" + std::string(c) + "\n") + 1, std::strlen(c), "0");
+    ScratchDir dir;
+    dir.Write("run.dat", still);
+    const ProgramRun run = RunKinovex({"--no-window", "run.dat"}, {.workDir = dir.path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.substr(run.out.size() - sorry.size()), sorry);
+    EXPECT_EQ(run.err, "Ce(IV): steady state at 0.0000e+00 mol/L\n");
 }
 
 // Without a display the line that says so comes at once, before the simulation: here a transient of hours, stopped

@@ -217,7 +217,9 @@ TEST(StandardStreams, AWriteErrorOnTheConsoleEndsWithTwo) {
         const char *full; // "out" or "err"
         std::string err;
     } cases[] = {
-        {"a run", {"--no-window", "run.dat"}, "out", "kinovex: standard output: No space left on device\n"},
+        {"a run", {"--no-window", "run.dat"}, "out",
+         "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
+         "kinovex: standard output: No space left on device\n"},
         {"--help", {"--help"}, "out", "kinovex: standard output: No space left on device\n"},
         {"--version", {"--version"}, "out", "kinovex: standard output: No space left on device\n"},
         {"a run that fails", {"missing.dat"}, "out",

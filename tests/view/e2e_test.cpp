@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,10 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/scan_table.h"
 #include "support/data_run.h"
 #include "support/run_program.h"
+#include "view/font.h"
 #include "view/legend.h"
-#include "view/scratch_cwd.h"
+#include "support/scratch_cwd.h"
 #include "view/toolkit.h"
 #include "view/x_session.h"
 
@@ -84,6 +87,13 @@ std::string WindowArea(const std::string &shot) {
 }
 
 // A picture file as 8-bit RGB, top row first, through ImageMagick ("" when it cannot be read); its size too.
+// Where the opening view of a window of size x size pixels draws the portrait's box with its ticks and numbers.
+PixelBox OpeningBoxArea(int size) {
+    ViewState view;
+    view.windowWidth = view.windowHeight = size;
+    return BoxTicksArea(view);
+}
+
 std::string ImagePixels(const std::string &path, int *width = nullptr, int *height = nullptr) {
     const CommandResult converted = RunCommand({"convert", path, "-depth", "8", "ppm:-"});
     int w = 0, h = 0, maximum = 0, consumed = 0;
@@ -106,14 +116,26 @@ protected:
     void SetUp() override { Launch({dir.Write("small.dat", SmallParameterFile())}); }
 
     // Starts the program with these arguments in workDir (the scratch folder when "") and waits for its first
-    // frame. Its console goes to console.txt in the scratch folder.
-    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "") {
+    // frame. Its console goes to console.txt in the scratch folder. environment ("NAME=VALUE") is set for it
+    // beside the test's own. The window is found by a title that matches title.
+    void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "",
+                const std::vector<std::string> &environment = {}, const std::string &title = "^Kinovex$") {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         exitStatus = -1;
         picture.clear();
         std::vector<const char *> argv = {KINOVEX_BINARY};
         for (const std::string &a : arguments) argv.push_back(a.c_str());
         argv.push_back(nullptr);
+        std::vector<const char *> envp;
+        for (char **e = environ; *e != nullptr; e++) {
+            const std::string entry = *e, name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(environment.begin(), environment.end(), [&](const std::string &set) {
+                    return set.compare(0, name.size(), name) == 0;
+                }))
+                envp.push_back(*e);
+        }
+        for (const std::string &e : environment) envp.push_back(e.c_str());
+        envp.push_back(nullptr);
         const pid_t testProgram = getpid();
         pid = fork();
         if (pid == 0) {
@@ -122,12 +144,12 @@ protected:
             int out = open((dir.path + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
-            execv(KINOVEX_BINARY, const_cast<char *const *>(argv.data()));
+            execve(KINOVEX_BINARY, const_cast<char *const *>(argv.data()), const_cast<char *const *>(envp.data()));
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitUntil([this] {
-            CommandResult found = RunCommand({"xdotool", "search", "--name", "^Kinovex$"});
+        ASSERT_TRUE(WaitUntil([this, &title] {
+            CommandResult found = RunCommand({"xdotool", "search", "--name", title});
             window = found.out.substr(0, found.out.find('\n'));
             return found.exitCode == 0 && !window.empty();
         })) << "no window; console:\n" << Console();
@@ -401,13 +423,15 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
         // Without a display named, one line says so before the run; without a driver, the OpenGL library says
         // which one it missed.
+        // The run's analysis follows.
+        const std::string analysis = "Ce(IV): period 97.06 s (1 maximum, 2.3922e-04 mol/L), 2 cycles\n";
         if (c.display.empty())
             EXPECT_EQ(run.err, "kinovex: no display: the run's results will be printed, but the window cannot open; "
-                               "--no-window runs without one\n");
+                               "--no-window runs without one\n" + analysis);
         else if (*c.drivers != '\0')
             EXPECT_EQ(run.err.find("X Error"), std::string::npos) << run.err;
         else
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.err, analysis);
     }
 }
 
@@ -415,23 +439,24 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
 // The legend and the images
 // ---------------------------------------------------------------------------------------------------------------
 
-// The legend is off at the start; "h" changes pixels only in its areas, and in each of them; a second "h" gives
-// back the picture exactly. The window's opening names the keys h, i and r on the diagnostics.
+// The legend is off at the start; "h" changes pixels only in its areas and around the portrait's box, and in
+// each of them; a second "h" gives back the picture exactly. The window's opening names its keys on the diagnostics.
 TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     const std::string start = picture;
     Run({"key", "h"});
     const std::string shown = NewPicture();
     ASSERT_FALSE(shown.empty());
-    PixelBox areas[LegendAreaCount];
+    PixelBox areas[LegendAreaCount + 1];
     LegendAreas(700, 700, areas);
-    int changedIn[LegendAreaCount] = {}, changedOutside = 0;
+    areas[LegendAreaCount] = OpeningBoxArea(700);
+    int changedIn[LegendAreaCount + 1] = {}, changedOutside = 0;
     for (int row = 0; row < 768; row++)
         for (int x = 0; x < 1024; x++) {
             const size_t at = 3 * (static_cast<size_t>(row) * 1024 + x);
             if (shown.compare(at, 3, start, at, 3) == 0) continue;
             const int y = 699 - row; // the areas count rows from the window's bottom
             int area = -1;
-            for (int a = 0; a < LegendAreaCount && x < 700; a++)
+            for (int a = 0; a <= LegendAreaCount && x < 700 && area < 0; a++)
                 if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
             if (area < 0)
                 changedOutside++;
@@ -439,11 +464,14 @@ TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
                 changedIn[area]++;
         }
     EXPECT_EQ(changedOutside, 0);
-    for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+    for (int a = 0; a <= LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
     Run({"key", "h"});
     EXPECT_TRUE(Shows(start));
     EXPECT_NE(Console().find("h shows or hides the legend, i writes the image Kinovex.png, r runs the input file "
-                             "again\n"),
+                             "again, l draws the points flat or lit, o switches the log scale, Ctrl+P writes the "
+                             "image Kinovex.svg, k chooses a value of the parameter file (K the one before), + "
+                             "multiplies it by 1.1 (- divides, > and < by 1.01), u undoes the changes, Ctrl+S writes "
+                             "them into the file, g hides or shows the last run's ghost, f freezes the ranges\n"),
               std::string::npos);
 }
 
@@ -595,6 +623,103 @@ TEST(OffscreenSize, FourThousandPixelsSquare) {
     EXPECT_GT(LitPixels(image), 3000) << "the portrait is missing";
 }
 
+// Without the legend's font, --png --legend says so in one line on standard error, ends as usual, and draws the
+// legend's lines and colour bar without text, the picture around it as ever. Two ways to be without it, each a
+// fontconfig of the test's own (FONTCONFIG_FILE): one that knows no fonts, and one whose cache names DejaVu Sans in
+// a file that has been overwritten since, which FreeType cannot read.
+TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
+    ScratchDir dir;
+    const std::string parameters = dir.Write("small.dat", SmallParameterFile());
+    TextFont font;
+    ASSERT_EQ(OpenFont(font, LabelFamily), FontOutcome::Opened);
+    ASSERT_EQ(mkdir((dir.path + "/fonts").c_str(), 0755), 0);
+    const std::string fontFile = dir.Write("fonts/DejaVuSans.ttf", ReadWholeFile(font.file));
+    auto config = [&](const std::string &name, const std::string &fontDir) {
+        return dir.Write(name, "<?xml version=\"1.0\"?>\n<fontconfig>" + fontDir + "<cachedir>" + dir.path +
+                                   "/cache-" + name + "</cachedir></fontconfig>\n");
+    };
+    const std::string noFonts = config("none.conf", "");
+    const std::string overwritten = config("overwritten.conf", "<dir>" + dir.path + "/fonts</dir>");
+    setenv("FONTCONFIG_FILE", overwritten.c_str(), 1);
+    TextFont cached; // fontconfig reads the font folder and writes its cache
+    ASSERT_EQ(OpenFont(cached, LabelFamily), FontOutcome::Opened);
+    unsetenv("FONTCONFIG_FILE");
+    {
+        // The same folder and file, so fontconfig keeps its cache, but no longer a font.
+        std::FILE *file = std::fopen(fontFile.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        const std::string zeros(4096, '\0');
+        std::fwrite(zeros.data(), 1, zeros.size(), file);
+        std::fclose(file);
+    }
+
+    RunOptions options;
+    options.workDir = dir.path;
+    options.timeoutSeconds = 120;
+    auto picture = [&](const std::vector<std::string> &arguments, ProgramRun *run = nullptr) {
+        std::vector<std::string> all = {"--png", dir.path + "/legend.png"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        all.push_back(parameters);
+        const ProgramRun done = RunKinovex(all, options);
+        EXPECT_EQ(done.exitCode, 0) << done.out << done.err;
+        if (run != nullptr) *run = done;
+        return ImagePixels(dir.path + "/legend.png");
+    };
+    ProgramRun plainRun;
+    const std::string plain = picture({}, &plainRun), withText = picture({"--legend"});
+    ASSERT_EQ(plain.size(), 3u * 700 * 700);
+    PixelBox areas[LegendAreaCount];
+    LegendAreas(700, 700, areas);
+    const PixelBox box = OpeningBoxArea(700);
+    const struct {
+        const char *what;
+        std::string config;
+        std::string line;
+    } cases[] = {
+        {"no fonts", noFonts,
+         "kinovex: fontconfig finds no font DejaVu Sans (package fonts-dejavu-core): the legend is drawn without its "
+         "text\n"},
+        {"an overwritten font", overwritten,
+         "kinovex: the font " + fontFile + " cannot be read: the legend is drawn without its text\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("FONTCONFIG_FILE", c.config.c_str(), 1);
+        ProgramRun run;
+        const std::string textless = picture({"--legend"}, &run);
+        unsetenv("FONTCONFIG_FILE");
+        EXPECT_EQ(run.err, plainRun.err + c.line); // the run's own lines, and the font's one
+        EXPECT_EQ(plainRun.err.find("kinovex: "), std::string::npos) << plainRun.err;
+        ASSERT_EQ(textless.size(), plain.size());
+        // Pixels that differ from the picture without the legend, outside the areas and in each of them, and
+        // pixels of the areas that differ from the legend with its text.
+        int outside = 0, nearBox = 0, changedIn[LegendAreaCount] = {}, unlikeWithText[LegendAreaCount] = {};
+        for (size_t at = 0; at < plain.size(); at += 3) {
+            const int x = static_cast<int>(at / 3 % 700), y = 699 - static_cast<int>(at / 3 / 700);
+            const bool changed = textless.compare(at, 3, plain, at, 3) != 0;
+            int area = -1;
+            for (int a = 0; a < LegendAreaCount; a++)
+                if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
+            if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1 && area < 0) {
+                nearBox += changed;
+                continue;
+            }
+            if (area < 0) {
+                outside += changed;
+                continue;
+            }
+            changedIn[area] += changed;
+            unlikeWithText[area] += textless.compare(at, 3, withText, at, 3) != 0;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(nearBox, 300) << "no box's edges and ticks";
+        EXPECT_GT(changedIn[0], 50) << "no axes' lines";
+        EXPECT_GT(changedIn[1], 1000) << "no colour bar";
+        EXPECT_EQ(changedIn[2], 0) << "the status line, which is only text, is drawn";
+        for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(unlikeWithText[a], 50) << "area " << a << " has text";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Later runs: r, --watch, and a run in progress
 // ---------------------------------------------------------------------------------------------------------------
@@ -621,7 +746,7 @@ const char *const RunEnd = "Stretching\n"; // the last line of every run that ha
 
 // The view is turned, moved, zoomed, in perspective, drawn as a line and with the legend when the file is edited
 // and r pressed; the new points and the legend's ranges then look exactly as in a fresh start on the edited file
-// after the same keys.
+// after the same keys, g among them, which hides the last run's ghost.
 TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
     struct Case {
         const char *what;
@@ -633,7 +758,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         {"NumPoints", "run.dat", SmallParameterFile(), ParameterFileWith({{"NumPoints", "1700"}}), false},
         {"point file", "points.txt", LorenzPoints(3000), LorenzPoints(6000), true},
     };
-    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d", "h"};
+    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d", "h", "g"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Run({"key", "Escape"});
@@ -657,7 +782,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         ASSERT_EQ(WaitForExit(), 0);
         ASSERT_NO_FATAL_FAILURE(Launch(arguments));
         Run(keys);
-        EXPECT_EQ(NewPicture(), edited) << "a fresh start shows other pixels";
+        EXPECT_TRUE(NewPicture() == edited) << "a fresh start shows other pixels";
     }
 }
 
@@ -707,14 +832,68 @@ TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
     }
 }
 
+// Each way the window ends during a later run with --save: Escape, closing it, the X connection lost (xdotool's
+// windowkill) and a fatal error of the toolkit (tools/toolkit_fault.cpp, once the run is past its start). The
+// run's temporary file is gone, the file of the first run is as it was to the byte, and the code is the outcome
+// table's: 0 for the first two, 2 for the others, whose line comes last.
+TEST_F(RealWindow, EveryEndingDuringALaterRunLeavesTheSavedFileAsItWas) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    // ASan wants its runtime first among the libraries loaded; the fault goes before it.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::vector<std::string> fault = {"LD_PRELOAD=" TOOLKIT_FAULT_LIBRARY,
+                                            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0"};
+    const struct {
+        const char *what;
+        std::vector<std::string> ending; // a command, or "" when the fault ends the window itself
+        int code;
+        const char *lastLine;
+    } cases[] = {
+        {"Escape", {"xdotool", "key", "Escape"}, 0, nullptr},
+        {"close", {CLOSE_WINDOW_HELPER}, 0, nullptr},
+        {"connection lost", {"xdotool", "windowkill"}, 2, "Error: the connection to the X server is lost.\n"},
+        {"toolkit failure", {}, 2, "illegal glutInit() reinitialization attempt\n"},
+    };
+    const std::string file = dir.path + "/small.dat", saved = dir.path + "/run.txt";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch({"--save", saved, file}, "", c.ending.empty() ? fault : std::vector<std::string>{}));
+        const std::string first = ReadWholeFile(saved);
+        ASSERT_NE(first.find('\n'), std::string::npos) << "the first run saved nothing";
+        const std::vector<std::string> entries = FolderEntries(dir.path);
+
+        dir.Write("small.dat", ParameterFileWith({{"NumPoints", "1000000"}}));
+        Run({"key", "r"});
+        if (!c.ending.empty()) {
+            ASSERT_TRUE(WaitUntil([&] { return FolderEntries(dir.path).size() == entries.size() + 1; }))
+                << "the later run's temporary file does not appear";
+            std::vector<std::string> ending = c.ending;
+            if (ending[0] != "xdotool" || ending[1] != "key") ending.push_back(window);
+            ASSERT_EQ(RunCommand(ending).exitCode, 0);
+        }
+        EXPECT_EQ(WaitForExit(), c.code) << Console();
+        EXPECT_EQ(FolderEntries(dir.path), entries);
+        EXPECT_TRUE(ReadWholeFile(saved) == first) << "the first run's file has changed";
+        if (c.lastLine != nullptr) {
+            const std::string console = Console(), line = c.lastLine;
+            ASSERT_GE(console.size(), line.size());
+            EXPECT_EQ(console.substr(console.size() - line.size()), line) << console;
+        }
+        pid = -1;
+        exitStatus = -1;
+    }
+}
+
 // With --watch every save runs the file again, whether the editor writes in place or renames a new file over it;
-// several saves within 200 ms are one run.
+// several saves within 200 ms are one run. The ghost is hidden, so that each picture is that of one run.
 TEST_F(RealWindow, WatchRunsOncePerSave) {
     Run({"key", "Escape"});
     ASSERT_EQ(WaitForExit(), 0);
     const std::string file = dir.path + "/small.dat";
     ASSERT_NO_FATAL_FAILURE(Launch({"--watch", file}));
     const std::string first = picture;
+    Run({"key", "g"});
 
     dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.06"}}));
     ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << "a save in place runs nothing";
@@ -785,6 +964,383 @@ TEST_F(RealWindow, ABrokenEditKeepsThePictureAndSaysWhy) {
     EXPECT_FALSE(NewPicture().empty()) << "a good edit after the bad ones is not shown";
     Run({"key", "Escape"});
     EXPECT_EQ(WaitForExit(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The orbit diagram's window
+// ---------------------------------------------------------------------------------------------------------------
+
+class OrbitWindow : public RealWindow {
+protected:
+    void SetUp() override {}
+
+    // The picture once the title is this one and the frame has settled.
+    std::string SettledWithTitle(const std::string &title) {
+        EXPECT_TRUE(WaitUntil([&] { return Title() == title; })) << Title();
+        std::string last;
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::string shot = Screenshot();
+            const bool settled = shot == last;
+            last = shot;
+            return settled;
+        }));
+        picture = last;
+        return last;
+    }
+
+    // The --png picture of the file text, drawn without a display.
+    std::string OffscreenOf(const std::string &text) {
+        dir.Write("one.dat", text);
+        RunOptions options;
+        options.workDir = dir.path;
+        const ProgramRun run = RunKinovex({"--png", "one.png", "one.dat"}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return ImagePixels(dir.path + "/one.png");
+    }
+};
+
+// A click on a column shows the portrait of a fresh start at its value: the pixels of --png of a file with that
+// value written in. b gives back the diagram's pixels with the cursor where it was; Left and Return run the value
+// beside it, here the file's own.
+TEST_F(OrbitWindow, AClickShowsTheValuesPortraitAndBGivesBackTheDiagram) {
+    Launch({"--scan", "k16=0.02:0.06:5", "--save", "scan.csv", dir.Write("run.dat", SmallParameterFile())}, "", {},
+           "^Kinovex");
+    SettledWithTitle("Kinovex - orbit diagram of k16");
+    for (int i = 0; i < 3; i++) Run({"key", "Right"});
+    const std::string atThird = NewPicture(); // the cursor on k16 = 0.05
+    ASSERT_FALSE(atThird.empty());
+    // The plot spans columns 84 to 676 of the window: 0.05 stands three quarters across.
+    Run({"mousemove", "528", "350", "click", "1"});
+    const std::string portrait = WindowArea(SettledWithTitle("Kinovex - k16 = 0.05"));
+    EXPECT_TRUE(portrait == OffscreenOf(ParameterFileWith({{"k[16]", "0.05"}})));
+    Run({"key", "b"});
+    EXPECT_TRUE(Shows(atThird));
+    Run({"key", "Left"});
+    ASSERT_FALSE(NewPicture().empty());
+    Run({"key", "Return"});
+    const std::string own = WindowArea(SettledWithTitle("Kinovex - k16 = 0.04"));
+    EXPECT_TRUE(own == OffscreenOf(SmallParameterFile()));
+    EXPECT_FALSE(own == portrait);
+    Run({"key", "Escape"});
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(ReadScanTable((dir.path + "/scan.csv").c_str()).columns.size(), 5u);
+}
+
+// Escape while the scan runs stops its workers within a second; the table holds the values done and says the scan
+// was stopped.
+TEST_F(OrbitWindow, EscapeStopsTheScanAndKeepsTheTableOfTheValuesDone) {
+    Launch({"--scan", "k16=0.02:0.06:400", "--jobs", "2", "--save", "scan.csv",
+            dir.Write("run.dat", ParameterFileWith({{"NumPoints", "30000"}}))},
+           "", {}, "^Kinovex");
+    ASSERT_TRUE(WaitUntil([&] { return Console().find(" values done") != std::string::npos; }));
+    Run({"key", "Escape"});
+    const auto pressed = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count(), 1.0);
+    const ScanTable table = ReadScanTable((dir.path + "/scan.csv").c_str());
+    ASSERT_EQ(table.outcome, ScanTableOutcome::Read);
+    EXPECT_TRUE(table.stopped);
+    EXPECT_GT(table.columns.size(), 0u);
+    EXPECT_LT(table.columns.size(), 400u);
+    EXPECT_NE(Console().find("kinovex: the scan was stopped: "), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Changing values from the window: the nudge keys, the ghost, the frozen ranges, Ctrl+S
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// 0.04 x 1.1, the default k[16] one step up, as Python's repr writes the double: repr(0.04 * 1.1).
+const char *const K16TimesOnePointOne = "0.044000000000000004";
+
+// Each of the four fields' range as the run printed it ("Min[1]=... Max[1]=..."), for the n-th run (0 the first).
+SampleRanges PrintedRanges(const std::string &console, int n) {
+    SampleRanges ranges = {};
+    size_t at = 0;
+    for (int run = 0; run <= n; run++) at = console.find("Search Max&Min\n", at) + 1;
+    for (int f = 0; f < 4; f++) {
+        at = console.find("Min[", at);
+        int label = 0;
+        EXPECT_EQ(std::sscanf(console.c_str() + at, "Min[%d]=%lf Max[%d]=%lf", &label, &ranges.min[f], &label,
+                              &ranges.max[f]),
+                  4);
+        at++;
+    }
+    return ranges;
+}
+
+// The box of the lit pixels of the window's client area (screen columns and rows from the top).
+struct LitBox {
+    int left = 700, top = 700, right = -1, bottom = -1;
+};
+LitBox LitBoxOf(const std::string &shot) {
+    LitBox box;
+    for (int row = 0; row < 700; row++)
+        for (int x = 0; x < 700; x++)
+            if (shot.compare(3 * (static_cast<size_t>(row) * 1024 + x), 3, "\0\0\0", 3) != 0) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, row);
+                box.bottom = std::max(box.bottom, row);
+            }
+    return box;
+}
+
+bool Dark(const std::string &shot, size_t at) { return shot.compare(at, 3, "\0\0\0", 3) == 0; }
+
+} // namespace
+
+// k seventeen times chooses k[16], which the title names while the legend is hidden; + runs it times 1.1. With
+// the ghost hidden, the picture is that of a fresh start on a file with k[16] times 1.1, and Ctrl+S writes exactly
+// that file: only the value's text changes, to the shortest text of the number.
+TEST_F(RealWindow, ANudgeAndItsWriteGiveWhatAFreshStartOnTheEditedFileGives) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file = dir.Write("run.dat", SmallParameterFile());
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    const std::vector<std::string> keys = {"key", "Up", "Left", "g"};
+    Run(keys);
+    const std::string turned = NewPicture();
+    ASSERT_FALSE(turned.empty());
+
+    std::vector<std::string> choose = {"key"};
+    choose.insert(choose.end(), 17, "k");
+    Run(choose);
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    Run({"key", "plus"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    const std::string nudged = NewPicture();
+    ASSERT_FALSE(nudged.empty());
+    EXPECT_EQ(Count(Console(), "\nk[16] = 4.400000E-002 (x1.10 of the file's): running again\n"), 1) << Console();
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.400000E-002 (x1.10)"; })) << Title();
+    EXPECT_NE(Console().rfind("k[16] = 4.400000E-002\n"), std::string::npos) << "the echo is not of the value run";
+
+    Run({"key", "ctrl+s"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "kinovex: 1 changed value written into ") == 1; }))
+        << Console();
+    const std::string written = ReadWholeFile(file);
+    EXPECT_EQ(written, ParameterFileWith({{"k[16]", K16TimesOnePointOne}}));
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.400000E-002 (x1.00)"; })) << Title();
+
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    Run(keys);
+    EXPECT_TRUE(NewPicture() == nudged) << "a fresh start on the written file shows other pixels";
+}
+
+// + then - gives the file's values back to the last bit: pressed at once they start one run, pressed apart two, and
+// either way the picture is the first one exactly (over a ghost of the same points, or with the ghost hidden).
+// Ten fast presses start one run, with the last value.
+TEST_F(RealWindow, PlusThenMinusGivesTheFirstPictureAndFastPressesStartOneRun) {
+    const std::string first = picture;
+    std::vector<std::string> choose = {"key"};
+    choose.insert(choose.end(), 17, "k");
+    Run(choose);
+    Run({"key", "plus", "minus"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    // The title leaves "running" when the run's points are taken in; a picture drawn after that shows them.
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    Run({"key", "3"});
+    ASSERT_FALSE(NewPicture().empty());
+    Run({"key", "3"});
+    EXPECT_TRUE(Shows(first));
+    EXPECT_EQ(Count(Console(), "running again\n"), 1) << Console();
+
+    Run({"key", "plus"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; }));
+    ASSERT_FALSE(NewPicture().empty());
+    Run({"key", "minus"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 4; }));
+    ASSERT_FALSE(NewPicture().empty()) << "the ghost of the + run is not shown";
+    Run({"key", "g"});
+    EXPECT_TRUE(Shows(first));
+
+    // Presses 12 ms apart: the run starts once they have stopped, so when it has ended no press is left.
+    std::vector<std::string> ten = {"key"};
+    ten.insert(ten.end(), 10, "plus");
+    Run(ten);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 5; }));
+    const std::string console = Console();
+    EXPECT_EQ(Count(console, "running again\n"), 4) << console;
+    EXPECT_EQ(Count(console, "Calculate begining range"), 5);
+    // The tenth power worked out another way than the program's repeated products.
+    const std::string echo = "k[16] = " + std::string(FormatE(0.04 * std::pow(1.1, 10)).text) + "\n";
+    EXPECT_NE(console.rfind(echo), std::string::npos) << echo << console;
+    EXPECT_NE(console.find(echo.substr(0, echo.size() - 1) + " (x2.59 of the file's): running again\n"),
+              std::string::npos);
+}
+
+// Ctrl+S on a file that changed on disk since the run shown read it writes nothing, says why, and leaves the
+// other edit as it is. With --watch, Ctrl+S's own write starts no run, and a later save still does.
+TEST_F(RealWindow, CtrlSRefusesAChangedFileAndItsOwnWriteStartsNoRun) {
+    const std::string file = dir.path + "/small.dat";
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "--watch" : "no --watch");
+        Run({"key", "Escape"});
+        ASSERT_EQ(WaitForExit(), 0);
+        dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch(watch ? std::vector<std::string>{"--watch", file} : std::vector<std::string>{file}));
+        Run({"key", "k", "k", "plus"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+        if (!watch) {
+            const std::string other = ParameterFileWith({{"NumPoints", "2900"}});
+            dir.Write("small.dat", other);
+            Run({"key", "ctrl+s"});
+            ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "has changed since it was read: nothing is written") == 1; }))
+                << Console();
+            EXPECT_EQ(ReadWholeFile(file), other);
+            continue;
+        }
+        Run({"key", "ctrl+s"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "kinovex: 1 changed value written into ") == 1; }));
+        // No run may start: the watch settles a save within 200 ms, and a run of these points ends within one
+        // more second.
+        EXPECT_FALSE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; }, 1.5)) << Console();
+        EXPECT_EQ(Count(Console(), "was saved: running again"), 0);
+        dir.Write("small.dat", ParameterFileWith({{"NumPoints", "2900"}}));
+        EXPECT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; })) << "a later save starts no run";
+        EXPECT_EQ(Count(Console(), "small.dat was saved: running again\n"), 1);
+    }
+}
+
+// With the ranges frozen, the ghost is the first run's points stretched as they were, so its pixels are those of
+// the first picture: g changes exactly the pixels where the first picture is lit and the new points are not, each
+// from about a third of its first brightness to dark.
+TEST_F(RealWindow, GRemovesExactlyTheGhostsPixels) {
+    const std::string first = picture;
+    std::vector<std::string> keys = {"key", "f"};
+    keys.insert(keys.end(), 17, "k");
+    keys.push_back("plus");
+    Run(keys);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    const std::string withGhost = NewPicture();
+    ASSERT_FALSE(withGhost.empty());
+    Run({"key", "g"});
+    const std::string without = NewPicture();
+    ASSERT_FALSE(without.empty());
+    int changed = 0, wrong = 0, brightness = 0;
+    for (size_t at = 0; at < first.size(); at += 3) {
+        const bool ghostPixel = !Dark(first, at) && Dark(without, at);
+        const bool differs = withGhost.compare(at, 3, without, at, 3) != 0;
+        if (differs != ghostPixel) wrong++;
+        if (!differs) continue;
+        changed++;
+        // A channel the first picture shows saturated may have been brighter than 1 before it was clamped.
+        for (size_t c = at; c < at + 3; c++) {
+            const int was = static_cast<unsigned char>(first[c]), ghost = static_cast<unsigned char>(withGhost[c]);
+            if (was < 255 ? std::abs(3 * ghost - was) > 6 : ghost < 84) brightness++;
+        }
+    }
+    EXPECT_GT(changed, 200);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(brightness, 0) << "ghost pixels not about a third as bright as the first picture's";
+    Run({"key", "g"});
+    EXPECT_TRUE(Shows(withGhost));
+}
+
+// k[16] doubled in the file and r pressed: with each run's own ranges the new points fill the cube as the first
+// did; with f pressed before, they are stretched with the first run's ranges, and their box on the screen is where
+// the two runs' printed ranges put it (no turn, orthographic: a coordinate v of the cube is column 350 + 350 v,
+// the second one row 350 - 350 v).
+TEST_F(RealWindow, FrozenRangesShowTheChangeOfSizeAsTheRangesSay) {
+    const std::string file = dir.path + "/small.dat";
+    LitBox boxes[2];
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "own ranges");
+        Run({"key", "Escape"});
+        ASSERT_EQ(WaitForExit(), 0);
+        dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch({file}));
+        Run({"key", frozen ? "f" : "space", "g"});
+        dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.08"}}));
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+        const std::string shot = NewPicture();
+        ASSERT_FALSE(shot.empty());
+        const SampleRanges used = PrintedRanges(Console(), frozen ? 0 : 1), own = PrintedRanges(Console(), 1);
+        auto cube = [&](int f, double v) { return (v - used.min[f]) / (used.max[f] - used.min[f]) - 0.5; };
+        boxes[frozen] = LitBoxOf(shot);
+        EXPECT_NEAR(boxes[frozen].left, 350 + 350 * cube(0, own.min[0]), 2);
+        EXPECT_NEAR(boxes[frozen].right, 350 + 350 * cube(0, own.max[0]), 2);
+        EXPECT_NEAR(boxes[frozen].top, 350 - 350 * cube(1, own.max[1]), 2);
+        EXPECT_NEAR(boxes[frozen].bottom, 350 - 350 * cube(1, own.min[1]), 2);
+    }
+    EXPECT_GT(std::abs(boxes[1].right - boxes[0].right) + std::abs(boxes[1].top - boxes[0].top), 20);
+}
+
+// A nudge whose run fails (Ce(IV) at the start 1.1^20 times 1e-3, where the integration breaks down) keeps the
+// picture and prints the failure; twenty fast presses start that one run.
+TEST_F(RealWindow, ANudgeWhoseRunFailsKeepsThePicture) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file = dir.Write("run.dat", ParameterFileWith({{"c[4]", "1e-3"}}));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    const std::string before = picture;
+    Run({"key", "K", "K", "K", "K", "K"}); // BegRange, DeltaSolve, c[7], c[6], c[5]
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - c[5] = 1.000000E-008 (x1.00)"; })) << Title();
+    std::vector<std::string> presses = {"key", "K"};
+    presses.insert(presses.end(), 20, "plus");
+    Run(presses);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "Integration failed at t = ") == 1; })) << Console();
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - c[4] = 6.727500E-003 (x6.73)"; })) << Title();
+    EXPECT_EQ(Count(Console(), "c[4] = 6.727500E-003 (x6.73 of the file's): running again\n"), 1) << Console();
+    EXPECT_EQ(Count(Console(), "Calculate begining range"), 2);
+    EXPECT_TRUE(Screenshot() == before);
+    EXPECT_FALSE(Ended());
+}
+
+// In point-file mode the value keys change nothing and say so once; g and f work: after r on a shorter file, the
+// ghost of the longer one shows and g hides it.
+TEST_F(RealWindow, PointFilesHaveNoValuesButAGhost) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file = dir.Write("points.txt", LorenzPoints(3000));
+    ASSERT_NO_FATAL_FAILURE(Launch({file, "x"}));
+    const std::string told = "kinovex: k, K, +, =, -, >, <, u and Ctrl+S change the values of a parameter file; a "
+                             "point file has none\n";
+    ExpectNoChange({"key", "k", "plus", "minus", "u", "ctrl+s", "K"});
+    EXPECT_EQ(Count(Console(), told), 1) << Console();
+    dir.Write("points.txt", LorenzPoints(1500));
+    Run({"key", "r"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    const std::string withGhost = NewPicture();
+    ASSERT_FALSE(withGhost.empty());
+    Run({"key", "g"});
+    ASSERT_FALSE(NewPicture().empty()) << "g does not hide the ghost";
+    Run({"key", "g", "f"});
+    EXPECT_TRUE(Shows(withGhost));
+}
+
+// The time from the key + to the new picture of the default run (examples/kinovex.dat, 30,000 points), read here
+// and recorded, not asserted: presses settle for 200 ms, then the run and the first frame of its points.
+TEST_F(RealWindow, LatencyFromANudgeToTheNewPictureOfTheDefaultRun) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file =
+        dir.Write("kinovex.dat", ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat"));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    std::vector<std::string> choose = {"key"};
+    choose.insert(choose.end(), 17, "k");
+    Run(choose);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    for (const char *key : {"plus", "minus", "plus"}) {
+        const std::string before = picture;
+        const auto pressed = std::chrono::steady_clock::now();
+        Run({"key", key});
+        // The picture came between the start of the screenshot that shows it and its end.
+        auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count(); };
+        double shotStart = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            shotStart = since();
+            return Screenshot() != before;
+        }));
+        const double seconds = since();
+        RecordProperty(std::string("seconds_to_new_picture_") + key, std::to_string(seconds));
+        std::printf("kinovex: %s to the new picture of the default run: %.3f to %.3f s\n", key, shotStart, seconds);
+        ASSERT_FALSE(NewPicture().empty());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

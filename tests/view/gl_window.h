@@ -15,10 +15,14 @@ struct ToolkitCalls {
     int framesBeforeFirstReshape = -1;
 };
 
-// The viewer the toolkit hands to the test window's handlers, with the record of those calls. Its console drops
-// everything until a test points it elsewhere.
+// What the toolkit hands to the test window's handlers: a viewer for the tests that draw, the record of those
+// calls, and the key and mouse handlers a test sets (nullptr: the event is ignored). Its console drops everything
+// until a test points it elsewhere.
 struct TestWindow : Viewer {
     ToolkitCalls calls;
+    ToolkitState toolkit;
+    EventReply (*key)(TestWindow &window, int code);
+    EventReply (*mouse)(TestWindow &window, MouseEvent event);
 };
 
 // Opens the window (700 x 700) on first use and waits until it is shown; the same window for every later call of
@@ -35,3 +39,10 @@ struct Frame {
     bool LitNear(int x, int y) const;
 };
 Frame ReadFrame();
+
+// The box of a frame's pixels whose brightest channel has at least that level, every lit pixel by default: columns
+// minX to maxX, rows minY to maxY (minX > maxX when there is none).
+struct Box {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+};
+Box LitBox(const Frame &frame, int level = 1);

@@ -7,14 +7,16 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/point_set.h"
 #include "support/captured_console.h"
 #include "support/run_program.h"
 #include "view/bindings.h"
 #include "view/interaction.h"
-#include "view/plot_export.h"
-#include "view/scratch_cwd.h"
+#include "app/plot_file.h"
+#include "app/shown_points.h"
+#include "support/scratch_cwd.h"
 #include "view/view_state.h"
 #include "view/viewer.h"
 
@@ -83,7 +85,7 @@ TEST(RotateView, KeysTurnTheWayTheyAreNamedByTenDegrees) {
         Viewer viewer = {};
         Press(viewer, c.key);
         double moved[3];
-        Apply(viewer.View.rotation, c.probe, moved);
+        Apply(viewer.Look.View.rotation, c.probe, moved);
         EXPECT_NEAR(std::atan2(moved[c.toward], moved[c.from]) / Degree, c.degrees, 1e-5);
         EXPECT_NEAR(moved[3 - c.from - c.toward], 0, 1e-7); // it stays in its plane
         EXPECT_NEAR(std::hypot(moved[0], moved[1], moved[2]), 1, 1e-7);
@@ -167,10 +169,10 @@ TEST(KeyBindings, EachKeyChangesItsFieldsOfANewView) {
         if (c.change) {
             c.change(expected);
         } else {
-            EXPECT_NE(0, std::memcmp(viewer.View.rotation, expected.rotation, sizeof expected.rotation));
-            std::memcpy(expected.rotation, viewer.View.rotation, sizeof expected.rotation);
+            EXPECT_NE(0, std::memcmp(viewer.Look.View.rotation, expected.rotation, sizeof expected.rotation));
+            std::memcpy(expected.rotation, viewer.Look.View.rotation, sizeof expected.rotation);
         }
-        EXPECT_TRUE(SameView(viewer.View, expected));
+        EXPECT_TRUE(SameView(viewer.Look.View, expected));
     }
 }
 
@@ -194,11 +196,11 @@ TEST(KeyBindings, KeysLeaveTheOtherFieldsAlone) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         Viewer viewer = {};
-        viewer.View = TurnedView();
+        viewer.Look.View = TurnedView();
         Press(viewer, c.key);
         ViewState expected = TurnedView();
-        c.take(expected, viewer.View);
-        EXPECT_TRUE(SameView(viewer.View, expected));
+        c.take(expected, viewer.Look.View);
+        EXPECT_TRUE(SameView(viewer.Look.View, expected));
     }
 }
 
@@ -213,18 +215,26 @@ TEST(KeyBindings, OffsetStepsAreEvenAndOppositeKeysCancel) {
         SCOPED_TRACE(static_cast<char>(axis.more));
         Viewer viewer = {};
         for (int i = 0; i < 5; i++) Press(viewer, axis.more);
-        EXPECT_NEAR(viewer.View.*axis.offset, 0.1, 1e-6);
+        EXPECT_NEAR(viewer.Look.View.*axis.offset, 0.1, 1e-6);
         for (int i = 0; i < 5; i++) Press(viewer, axis.less);
-        EXPECT_NEAR(viewer.View.*axis.offset, 0, 1e-7);
+        EXPECT_NEAR(viewer.Look.View.*axis.offset, 0, 1e-7);
     }
 }
 
-// Caps Lock letters, the other digits, Return and Escape have no binding of the viewer (the toolkit ends the
-// program on Escape).
-TEST(KeyBindings, OtherKeysAreNotBound) {
+// Caps Lock letters, the other digits and Return have no binding of the viewer: the window is not repainted for
+// them. Escape ends the window and changes nothing of what it shows.
+TEST(KeyBindings, OtherKeysAreNotBoundAndEscapeLeaves) {
     for (int key : {int{'X'}, int{'Z'}, int{'A'}, int{'D'}, int{'V'}, int{'P'}, int{'0'}, int{'5'}, int{'6'},
-                    int{'7'}, int{'8'}, int{'9'}, int{'b'}, int{'f'}, int{KeyReturn}, int{KeyEscape}})
+                    int{'7'}, int{'8'}, int{'9'}, int{'b'}, int{'j'}, int{KeyReturn}}) {
         EXPECT_EQ(HandlersOf(key), 0) << "key " << key;
+        Viewer viewer = {};
+        EXPECT_EQ(PressKey(viewer, key), EventReply::Ignored) << "key " << key;
+    }
+    Viewer viewer = {};
+    viewer.Look.View = TurnedView();
+    EXPECT_EQ(PressKey(viewer, KeyEscape), EventReply::Leave);
+    EXPECT_TRUE(SameView(viewer.Look.View, TurnedView()));
+    EXPECT_EQ(PressKey(viewer, 'd'), EventReply::Repaint);
 }
 
 TEST(KeyBindings, ScaleKeysUndoEachOtherToTheLastBit) {
@@ -232,12 +242,12 @@ TEST(KeyBindings, ScaleKeysUndoEachOtherToTheLastBit) {
         Viewer viewer = {};
         Press(viewer, keys[0]);
         Press(viewer, keys[1]);
-        EXPECT_EQ(viewer.View.viewScale, 1.0) << keys;
+        EXPECT_EQ(viewer.Look.View.viewScale, 1.0) << keys;
     }
     Viewer viewer = {};
     Press(viewer, '3');
     Press(viewer, '3');
-    EXPECT_EQ(viewer.View.perspective, 0);
+    EXPECT_EQ(viewer.Look.View.perspective, 0);
 }
 
 // However often one scale key is pressed, the scale stays finite and positive, and the other key brings the first
@@ -247,16 +257,16 @@ TEST(KeyBindings, ScaleKeysStayWithinARangeTheOtherKeyComesBackFrom) {
         SCOPED_TRACE(keys);
         Viewer viewer = {};
         for (int i = 0; i < 5000; i++) Press(viewer, keys[0]);
-        const double far = viewer.View.viewScale;
+        const double far = viewer.Look.View.viewScale;
         EXPECT_TRUE(std::isfinite(far) && far > 0 && far != 1.0) << far;
         Press(viewer, keys[1]);
-        EXPECT_NE(viewer.View.viewScale, far);
+        EXPECT_NE(viewer.Look.View.viewScale, far);
         int back = 1;
-        while (std::fabs(viewer.View.viewScale - 1) > 1e-12 && back < 5000) {
+        while (std::fabs(viewer.Look.View.viewScale - 1) > 1e-12 && back < 5000) {
             Press(viewer, keys[1]);
             back++;
         }
-        EXPECT_NEAR(viewer.View.viewScale, 1.0, 1e-12);
+        EXPECT_NEAR(viewer.Look.View.viewScale, 1.0, 1e-12);
         EXPECT_LT(back, 200);
     }
 }
@@ -266,7 +276,7 @@ TEST(KeyBindings, DrawModeKeyCountsPastTwo) {
     Viewer viewer = {};
     for (int expected = 1; expected <= 4; expected++) {
         Press(viewer, '4');
-        EXPECT_EQ(viewer.View.drawMode, expected);
+        EXPECT_EQ(viewer.Look.View.drawMode, expected);
     }
 }
 
@@ -276,13 +286,13 @@ TEST(KeyBindings, HTogglesTheLegendAlone) {
     EXPECT_EQ(HandlersOf('h'), 1);
     EXPECT_EQ(HandlersOf('i'), 1);
     Viewer viewer = {};
-    viewer.View = TurnedView();
-    EXPECT_EQ(viewer.View.legend, 0);
+    viewer.Look.View = TurnedView();
+    EXPECT_EQ(viewer.Look.View.legend, 0);
     Press(viewer, 'h');
-    EXPECT_EQ(viewer.View.legend, 1);
-    EXPECT_TRUE(SameView(viewer.View, TurnedView()));
+    EXPECT_EQ(viewer.Look.View.legend, 1);
+    EXPECT_TRUE(SameView(viewer.Look.View, TurnedView()));
     Press(viewer, 'h');
-    EXPECT_EQ(viewer.View.legend, 0);
+    EXPECT_EQ(viewer.Look.View.legend, 0);
 }
 
 // "p" writes the viewer's points to Kinovex.PLT in the current directory, as ExportPlot does, with its lines on
@@ -293,9 +303,9 @@ TEST(KeyBindings, PWritesThePlotOfTheViewersPoints) {
     CapturedConsole console;
     viewer.console = console.console();
     const PointRecord records[] = {{{0.1f, 0.2f, 0.3f, 0.4f}}, {{-0.3f, 0.25f, 0, 1}}, {{0.4f, -0.1f, 0.2f, 0}}};
-    ASSERT_TRUE(ObtainPointBuffer(viewer.Points, 3));
-    std::copy(std::begin(records), std::end(records), viewer.Points.PointBuffer.get());
-    viewer.Points.PointCount = 3;
+    ASSERT_TRUE(ObtainPointBuffer(viewer.Shown.Points, 3));
+    std::copy(std::begin(records), std::end(records), viewer.Shown.Points.PointBuffer.get());
+    viewer.Shown.Points.PointCount = 3;
 
     Press(viewer, 'p');
     EXPECT_EQ(console.out, "Creating PLT file Kinovex.PLT\nCreating PLT file Kinovex.PLT - all done\n");
@@ -304,7 +314,7 @@ TEST(KeyBindings, PWritesThePlotOfTheViewersPoints) {
     ASSERT_FALSE(pressed.empty());
 
     ASSERT_EQ(0, std::remove("Kinovex.PLT"));
-    ExportPlot(viewer.Points, NullConsole());
+    ExportPlot(viewer.Shown.Points, NullConsole());
     EXPECT_EQ(pressed, ReadWholeFile("Kinovex.PLT"));
 }
 
@@ -315,10 +325,10 @@ TEST(KeyBindings, PWritesThePlotOfTheViewersPoints) {
 TEST(Drag, FirstMotionOnlyRecords) {
     Viewer viewer = {};
     LeftButton(viewer, MouseMotion, 100, 200);
-    EXPECT_TRUE(SameView(viewer.View, ViewState{}));
-    EXPECT_EQ(viewer.Drag.dragging, 1);
-    EXPECT_EQ(viewer.Drag.lastX, 100);
-    EXPECT_EQ(viewer.Drag.lastY, 200);
+    EXPECT_TRUE(SameView(viewer.Look.View, ViewState{}));
+    EXPECT_EQ(viewer.Look.Drag.dragging, 1);
+    EXPECT_EQ(viewer.Look.Drag.lastX, 100);
+    EXPECT_EQ(viewer.Look.Drag.lastY, 200);
 }
 
 // One degree per pixel, about y for dx and then about x for dy; the near side follows the pointer.
@@ -329,14 +339,14 @@ TEST(Drag, NearSideFollowsThePointer) {
     ViewState expected = {};
     RotateView(0, 1, 0, -12, expected.rotation);
     RotateView(1, 0, 0, 5, expected.rotation);
-    EXPECT_TRUE(SameView(viewer.View, expected));
+    EXPECT_TRUE(SameView(viewer.Look.View, expected));
     const double nearSide[3] = {0, 0, 1};
     double moved[3];
-    Apply(viewer.View.rotation, nearSide, moved);
+    Apply(viewer.Look.View.rotation, nearSide, moved);
     EXPECT_GT(moved[0], 0);
     EXPECT_GT(moved[1], 0);
-    EXPECT_EQ(viewer.Drag.lastX, 112);
-    EXPECT_EQ(viewer.Drag.lastY, 195);
+    EXPECT_EQ(viewer.Look.Drag.lastX, 112);
+    EXPECT_EQ(viewer.Look.Drag.lastY, 195);
 }
 
 TEST(Drag, ReleaseThenPressElsewhereDoesNotJump) {
@@ -344,13 +354,52 @@ TEST(Drag, ReleaseThenPressElsewhereDoesNotJump) {
     LeftButton(viewer, MouseMotion, 100, 100);
     LeftButton(viewer, MouseMotion, 110, 100);
     LeftButton(viewer, MouseUp, 110, 100);
-    EXPECT_EQ(viewer.Drag.dragging, 0);
-    const ViewState afterFirstDrag = viewer.View;
+    EXPECT_EQ(viewer.Look.Drag.dragging, 0);
+    const ViewState afterFirstDrag = viewer.Look.View;
     LeftButton(viewer, MouseMotion, 400, 500);
-    EXPECT_TRUE(SameView(viewer.View, afterFirstDrag));
+    EXPECT_TRUE(SameView(viewer.Look.View, afterFirstDrag));
     LeftButton(viewer, MouseMotion, 400, 501);
     ViewState expected = afterFirstDrag;
     RotateView(0, 1, 0, 0, expected.rotation);
     RotateView(1, 0, 0, -1, expected.rotation);
-    EXPECT_TRUE(SameView(viewer.View, expected));
+    EXPECT_TRUE(SameView(viewer.Look.View, expected));
+}
+
+// "l" flips the points between lit and flat; "o" puts all four coordinates on a log scale and takes them off it
+// again, the shown points made anew from the values each time (back to the same bits), with no text on the run's
+// output; Ctrl+P writes the picture as Kinovex.svg in the current folder, a square for each point.
+TEST(PictureKeys, FlatLogAndTheSvgImage) {
+    ScratchCurrentDir here;
+    CapturedConsole captured;
+    Viewer viewer = {};
+    viewer.console = captured.console();
+    PointSet &values = viewer.Shown.Values;
+    ASSERT_TRUE(ObtainPointBuffer(values, 50));
+    for (int i = 0; i < 50; i++) values.PointBuffer[i] = {{1e-8f * (i + 1), 2e-6f + 1e-7f * i, 0.5f, 1e-10f * (1 + i % 9)}};
+    values.PointCount = 50;
+    ASSERT_EQ(ShowValues(values, {}, viewer.Shown.Points, viewer.Shown.Ranges, NullConsole()), ShownOutcome::Shown);
+    const std::vector<PointRecord> linear(viewer.Shown.Points.PointBuffer.get(), viewer.Shown.Points.PointBuffer.get() + 50);
+    viewer.Look.View.windowWidth = viewer.Look.View.windowHeight = 700;
+
+    Press(viewer, 'l');
+    EXPECT_EQ(viewer.Look.View.flat, 1);
+    Press(viewer, 'l');
+    EXPECT_EQ(viewer.Look.View.flat, 0);
+
+    Press(viewer, 'o');
+    for (int f = 0; f < 4; f++) EXPECT_TRUE(viewer.Shown.Log.axis[f]) << f;
+    EXPECT_DOUBLE_EQ(viewer.Shown.Ranges.min[0], std::log10(1e-8f));
+    EXPECT_DOUBLE_EQ(viewer.Shown.Ranges.max[0], std::log10(5e-7f));
+    EXPECT_EQ(viewer.Shown.Points.PointCount, 50);
+    Press(viewer, 'o');
+    EXPECT_FALSE(viewer.Shown.Log.Any());
+    EXPECT_EQ(std::memcmp(linear.data(), viewer.Shown.Points.PointBuffer.get(), 50 * sizeof(PointRecord)), 0);
+    EXPECT_EQ(captured.out, "");
+
+    Press(viewer, KeyControlP);
+    EXPECT_EQ(captured.out, "Creating SVG file Kinovex.svg\nCreating SVG file Kinovex.svg - all done\n");
+    const std::string svg = ReadWholeFile("Kinovex.svg");
+    int squares = 0;
+    for (size_t at = svg.find("<rect x="); at != std::string::npos; at = svg.find("<rect x=", at + 1)) squares++;
+    EXPECT_EQ(squares, 50);
 }

@@ -1,5 +1,5 @@
-// The legend drawn in the test window's context (Mesa under a private Xvfb): its text is freeglut's own, it stays
-// in its areas, and it leaves nothing behind for the next frame.
+// The legend drawn in the test window's context (Mesa under a private Xvfb): it and its text stay in its areas,
+// and it leaves nothing behind for the next frame.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -16,39 +16,32 @@
 
 namespace {
 
-// A window-pixel projection over the whole window, as text is placed in it.
-void PixelProjection() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 700, 0, 700, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glPointSize(1);
-    glColor3f(1, 1, 1);
-}
-
-// A view of a few points over the whole cube, its labels, and the frames drawn with the legend off and on.
+// A view of a few points over the whole cube, its labels, a chosen value with frozen ranges for the status line's
+// note, and the frames drawn with the legend off and on.
 class Legend : public ::testing::Test {
 protected:
     Viewer viewer = {};
 
     void SetUp() override {
         ASSERT_NE(OpenTestWindow(), nullptr) << "no OpenGL window on a private Xvfb";
-        ASSERT_TRUE(ObtainPointBuffer(viewer.Points, 400));
+        ASSERT_TRUE(ObtainPointBuffer(viewer.Shown.Points, 400));
         for (int i = 0; i < 400; i++) {
             const float t = i / 399.0f;
-            viewer.Points.PointBuffer[i] = {{t - 0.5f, 0.5f - t, 0.4f * (t - 0.5f), t}};
+            viewer.Shown.Points.PointBuffer[i] = {{t - 0.5f, 0.5f - t, 0.4f * (t - 0.5f), t}};
         }
-        viewer.Points.PointCount = 400;
-        viewer.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
-        ReshapeView(viewer.View, 700, 700);
+        viewer.Shown.Points.PointCount = 400;
+        viewer.Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br"};
+        viewer.Shown.Ranges = {{1.2e-9, 3.1e-7, 4.4e-10, 1.43e-12}, {4.8e-6, 2.6e-5, 7.9e-8, 2.86e-10}};
+        viewer.console = NullConsole();
+        std::snprintf(viewer.Explore.chosen, sizeof viewer.Explore.chosen, "k[16] = 4.400000E-002 (x1.10)");
+        viewer.Explore.frozen = 1;
+        ReshapeView(viewer.Look.View, 700, 700);
     }
     void TearDown() override { InitLighting(ViewState{}); }
 
     Frame Draw(int legend) {
-        viewer.View.legend = legend;
-        DrawPicture(viewer);
+        viewer.Look.View.legend = legend;
+        DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, &viewer.Explore);
         return ReadFrame();
     }
 };
@@ -57,67 +50,87 @@ bool Inside(const PixelBox &box, int x, int y) { return x >= box.x0 && x < box.x
 
 } // namespace
 
-// The glyphs the legend draws, read from freeglut's font record without a display, are exactly
-// those glutBitmapCharacter draws: every character of Latin-1 that has a glyph, and the legend's own texts.
-// (This guards the layout of freeglut's record, which LabelFont relies on.)
-TEST_F(Legend, TextIsFreeglutsOwnGlyphs) {
-    std::vector<std::string> texts = {"Br- Ce(IV) Br2 Br 2.86E-010 1.43E-012 x y z",
-                                      "orthographic, perspective, one line, segments, point size 1.5, 29999 points"};
-    for (int first = 32; first < 256; first += 48) {
-        std::string line;
-        for (int c = first; c < std::min(first + 48, 256); c++) line += static_cast<char>(c);
-        texts.push_back(line);
-    }
-    PixelProjection();
-    for (const std::string &text : texts) {
-        SCOPED_TRACE(text);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glRasterPos2i(5, 300);
-        DrawToolkitText(text.c_str());
-        const Frame freeglut = ReadFrame();
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawLabel(5, 300, text.c_str());
-        const Frame ours = ReadFrame();
-        EXPECT_TRUE(freeglut.rgb == ours.rgb);
-        EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 255), 100) << "hardly any text drawn";
-    }
+// The box of a placed text's pixels, as measured.
+PixelBox BoxOf(TextFont &font, const PlacedText &placed) {
+    const TextExtent extent = MeasureText(font, placed.pixelSize, placed.text);
+    return {placed.x + extent.left, placed.y + extent.bottom, placed.x + extent.right, placed.y + extent.top};
 }
 
-// The legend changes pixels in each of its areas and none outside them, in every projection and draw mode and
-// turned, with the species' names and with names as long as a header may give; the frame without it is the same
-// before and after (no state is left behind).
+// The legend changes pixels in each of its areas and elsewhere only where its drawing list puts the box's edges,
+// ticks and numbers, in every projection and draw mode and turned, with the species' names and with names as long
+// as a header may give; the frame without it is the same before and after (no state is left behind). The texts
+// at the window's edges (the last text item) each lie, as measured, within one area, and pixels are lit where
+// every text lies.
 TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
-    const LegendLabels species = viewer.Labels;
+    const LegendLabels species = viewer.Shown.Labels;
     LegendLabels longNames = species;
     for (char *name : {longNames.axis[0], longNames.axis[1], longNames.axis[2], longNames.colour})
         std::snprintf(name, 32, "%s", "concentration_of_the_species_WW");
     for (const char *keys : {"", "3", "44", "vvUU", "x3L", "+", "+UUL", "+x3L"}) {
         SCOPED_TRACE(keys);
-        viewer.Labels = keys[0] == '+' ? longNames : species;
-        viewer.View = {};
+        viewer.Shown.Labels = keys[0] == '+' ? longNames : species;
+        viewer.Look.View = {};
         for (const char *k = keys + (keys[0] == '+'); *k != '\0'; k++)
             Press(viewer, *k == 'U' ? int{KeyUp} : *k == 'L' ? int{KeyLeft} : int{*k});
-        ReshapeView(viewer.View, 700, 700);
+        ReshapeView(viewer.Look.View, 700, 700);
         const Frame without = Draw(0);
         const Frame with = Draw(1);
         EXPECT_TRUE(Draw(0).rgb == without.rgb) << "the frame after the legend differs";
-        int changedIn[LegendAreaCount] = {}, changedOutside = 0;
+        const DrawingList &list = viewer.Font.list;
+        // Where the box's lines and numbers may change pixels: each line's bounding box and a pixel around it,
+        // and each number's box.
+        std::vector<PixelBox> drawn;
+        for (const ListItem &item : list.items) {
+            if (item.shape == ListShape::Lines)
+                for (int i = item.first; i + 1 < item.first + item.count; i += 2) {
+                    const ListVertex &a = list.vertices[i], &b = list.vertices[i + 1];
+                    drawn.push_back({static_cast<int>(std::min(a.x, b.x)) - 2, static_cast<int>(std::min(a.y, b.y)) - 2,
+                                     static_cast<int>(std::max(a.x, b.x)) + 3, static_cast<int>(std::max(a.y, b.y)) + 3});
+                }
+            if (item.shape == ListShape::Text)
+                for (int i = item.first; i < item.first + item.count; i++)
+                    drawn.push_back(BoxOf(viewer.Font.font, list.texts[i]));
+        }
+        int changedIn[LegendAreaCount] = {}, changedElsewhere = 0, changedOutside = 0;
         for (int y = 0; y < 700; y++)
             for (int x = 0; x < 700; x++) {
                 if (std::memcmp(with.At(x, y), without.At(x, y), 3) == 0) continue;
-                bool inside = false;
-                for (int a = 0; a < LegendAreaCount; a++)
-                    if (Inside(areas[a], x, y)) {
-                        changedIn[a]++;
-                        inside = true;
-                        break;
-                    }
-                changedOutside += !inside;
+                const int area = static_cast<int>(
+                    std::find_if(areas, areas + LegendAreaCount, [&](const PixelBox &b) { return Inside(b, x, y); }) - areas);
+                if (area < LegendAreaCount) changedIn[area]++;
+                else if (std::any_of(drawn.begin(), drawn.end(), [&](const PixelBox &b) { return Inside(b, x, y); }))
+                    changedElsewhere++;
+                else
+                    changedOutside++;
             }
         EXPECT_EQ(changedOutside, 0);
         for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+        EXPECT_GT(changedElsewhere, 200) << "the box's edges and ticks";
+
+        const ListItem &edgeTexts = list.items.back();
+        ASSERT_EQ(edgeTexts.shape, ListShape::Text);
+        EXPECT_EQ(edgeTexts.count, 8) << "three axes' names, the colour bar's two numbers and name, the status line and its note";
+        for (const ListItem &item : list.items) {
+            if (item.shape != ListShape::Text) continue;
+            for (int i = item.first; i < item.first + item.count; i++) {
+                const PlacedText &placed = list.texts[i];
+                SCOPED_TRACE(placed.text);
+                const PixelBox box = BoxOf(viewer.Font.font, placed);
+                const bool inArea = std::any_of(areas, areas + LegendAreaCount, [&](const PixelBox &area) {
+                    return box.x0 >= area.x0 && box.x1 <= area.x1 && box.y0 >= area.y0 && box.y1 <= area.y1;
+                });
+                if (&item == &edgeTexts) {
+                    EXPECT_TRUE(inArea) << "at " << box.x0 << "," << box.y0;
+                }
+                ASSERT_TRUE(box.x0 >= 0 && box.y0 >= 0 && box.x1 <= 700 && box.y1 <= 700);
+                int lit = 0;
+                for (int y = box.y0; y < box.y1; y++)
+                    for (int x = box.x0; x < box.x1; x++) lit += std::memcmp(with.At(x, y), without.At(x, y), 3) != 0;
+                EXPECT_GT(lit, 3 * static_cast<int>(std::strlen(placed.text)));
+            }
+        }
     }
 }
 
@@ -129,9 +142,9 @@ TEST_F(Legend, StatusLineNamesTheView) {
     const Frame start = Draw(1);
     for (char key : {'3', '4', 'v'}) {
         SCOPED_TRACE(key);
-        viewer.View = {};
+        viewer.Look.View = {};
         Press(viewer, key);
-        ReshapeView(viewer.View, 700, 700);
+        ReshapeView(viewer.Look.View, 700, 700);
         const Frame changed = Draw(1);
         int statusDiffers = 0;
         for (int y = areas[2].y0; y < areas[2].y1; y++)
@@ -150,8 +163,8 @@ TEST_F(Legend, AxesTurnWithThePortrait) {
         while (f.Lit(68 + step * (length + 1), 68)) length++;
         return length;
     };
-    viewer.Points.PointCount = 0;
-    viewer.Labels = {{"", "", ""}, "", 0, 1}; // only the lines near the centre
+    viewer.Shown.Points.PointCount = 0;
+    viewer.Shown.Labels = {{"", "", ""}, ""}; // only the lines near the centre
     const Frame front = Draw(1);
     EXPECT_NEAR(reach(front, 1), 40, 1);
     EXPECT_EQ(reach(front, -1), 0);
@@ -165,7 +178,6 @@ TEST_F(Legend, AxesTurnWithThePortrait) {
 // a point file, and a --columns header's names in place of those it gives (an unnamed column keeps its default; a
 // name too long for a label is cut, not overrun). The colour bar's range is the fourth coordinate's.
 TEST(LegendLabelsOf, NamesTheRunsCoordinates) {
-    const SampleRanges ranges = {{1, 2, 3, -4}, {5, 6, 7, 8}};
     const std::string longName(60, 'n');
     PointColumnNames header = {4, {"bromide", "", "bromine", "radical"}};
     PointColumnNames threeColumns = {3, {"a", "b", "c", ""}};
@@ -184,10 +196,8 @@ TEST(LegendLabelsOf, NamesTheRunsCoordinates) {
         {"a long name", true, tooLong, {std::string(31, 'n'), "y", "z", "place in file"}},
     };
     for (const auto &c : cases) {
-        const LegendLabels labels = LegendLabelsOf(c.fromPointFile, c.names, ranges);
+        const LegendLabels labels = LegendLabelsOf(c.fromPointFile, c.names);
         EXPECT_EQ((std::vector<std::string>{labels.axis[0], labels.axis[1], labels.axis[2], labels.colour}), c.expected)
             << c.what;
-        EXPECT_EQ(labels.colourMin, -4) << c.what;
-        EXPECT_EQ(labels.colourMax, 8) << c.what;
     }
 }

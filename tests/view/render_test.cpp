@@ -19,8 +19,8 @@ namespace {
 class Render : public ::testing::Test {
 protected:
     Viewer viewer = {};
-    ViewState &view = viewer.View;
-    PointSet &points = viewer.Points;
+    ViewState &view = viewer.Look.View;
+    PointSet &points = viewer.Shown.Points;
 
     void SetUp() override {
         ASSERT_NE(OpenTestWindow(), nullptr) << "no OpenGL window on a private Xvfb";
@@ -40,22 +40,6 @@ protected:
 
 // Pixel column (or row) of a viewing-cube coordinate in the 700-pixel square window with viewScale 1.
 int PixelOf(double coordinate) { return static_cast<int>(350 + 350 * coordinate); }
-
-struct Box {
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-};
-Box LitBox(const Frame &frame) {
-    Box box;
-    for (int y = 0; y < frame.height; y++)
-        for (int x = 0; x < frame.width; x++)
-            if (frame.Lit(x, y)) {
-                box.minX = std::min(box.minX, x);
-                box.maxX = std::max(box.maxX, x);
-                box.minY = std::min(box.minY, y);
-                box.maxY = std::max(box.maxY, y);
-            }
-    return box;
-}
 
 // Points along the twelve edges of the viewing cube [-0.5, 0.5]^3.
 std::vector<PointRecord> CubeEdges() {

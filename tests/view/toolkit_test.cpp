@@ -20,8 +20,11 @@ TEST(KeyCodeOf, GivesTheViewersCodes) {
         {'x', 0, 120},          {'X', 0, 88},           {'0', 0, 48},          {'9', 0, 57},
         {' ', 0, 32},           {'\r', 0, 13},          {27, 0, 27},           {'z', 0, 122},
         {'(', 0, -1},           {'%', 0, -1},           {'\'', 0, -1},         {'&', 0, -1}, // not arrows
-        {'+', 0, -1},           {GLUT_KEY_LEFT, 1, 37}, {GLUT_KEY_UP, 1, 38},  {GLUT_KEY_RIGHT, 1, 39},
-        {GLUT_KEY_DOWN, 1, 40}, {GLUT_KEY_F1, 1, -1},   {GLUT_KEY_HOME, 1, -1}, {'x' - 96, 0, -1}, // Ctrl+X
+        {'+', 0, 43},           {'=', 0, 61},           {'-', 0, 45},          {'<', 0, 60},
+        {'>', 0, 62},           {'*', 0, -1},           {',', 0, -1},          {'_', 0, -1},
+        {GLUT_KEY_LEFT, 1, 37}, {GLUT_KEY_UP, 1, 38},   {GLUT_KEY_RIGHT, 1, 39}, {GLUT_KEY_DOWN, 1, 40},
+        {GLUT_KEY_F1, 1, -1},   {GLUT_KEY_HOME, 1, -1}, {'x' - 96, 0, -1}, // Ctrl+X
+        {'s' - 96, 0, 19},                                                 // Ctrl+S
     };
     for (const Case &c : cases) EXPECT_EQ(KeyCodeOf(c.key, c.special), c.code) << c.key << " special " << c.special;
 }
@@ -32,26 +35,21 @@ TEST(KeyCodeOf, GivesTheViewersCodes) {
 
 namespace {
 
-// The handlers write what ran to the viewer's console: one letter per call, a mouse handler's with the event's
-// position, and "!" after it when the event's kind or button is not the one the handler was registered for.
-void KeyFirst(Viewer &v) { Write(v.console, "a"); }
-void KeySecond(Viewer &v) { Write(v.console, "b"); }
-void KeyArrow(Viewer &v) { Write(v.console, "u"); }
-void KeyDownArrow(Viewer &v) { Write(v.console, "d"); }
-void Record(const Viewer &v, char letter, MouseEvent event, int kind, int button) {
-    Print(v.console, "%c(%d,%d)%s", letter, event.x, event.y, event.kind == kind && event.button == button ? "" : "!");
+// The handlers write what reached them to the test window's console: a key's code, a mouse event as a letter of
+// its kind and button with its position. They answer Repaint for the key codes of x, Up and Down and for left
+// motion, left up and right down, and Ignored for the rest.
+EventReply RecordKey(TestWindow &w, int code) {
+    Print(w.console, "%d ", code);
+    return code == 'x' || code == KeyUp || code == KeyDown ? EventReply::Repaint : EventReply::Ignored;
 }
-int LeftMotion(Viewer &v, MouseEvent event) {
-    Record(v, 'm', event, MouseMotion, ButtonLeft);
-    return 0;
-}
-int LeftUp(Viewer &v, MouseEvent event) {
-    Record(v, 'r', event, MouseUp, ButtonLeft);
-    return 0;
-}
-int RightDown(Viewer &v, MouseEvent event) {
-    Record(v, 'p', event, MouseDown, ButtonRight);
-    return 0;
+EventReply RecordMouse(TestWindow &w, MouseEvent event) {
+    const char kind = event.kind == MouseDown ? 'd' : event.kind == MouseUp ? 'u' : event.kind == MouseMotion ? 'm' : '?';
+    const char button = event.button == ButtonLeft ? 'L' : event.button == ButtonRight ? 'R'
+                        : event.button == ButtonMiddle                     ? 'M'
+                                                                           : '?';
+    Print(w.console, "%c%c(%d,%d) ", kind, button, event.x, event.y);
+    const bool bound = (button == 'L' && (kind == 'm' || kind == 'u')) || (button == 'R' && kind == 'd');
+    return bound ? EventReply::Repaint : EventReply::Ignored;
 }
 
 // Sends events to the window as the X server delivers them, makes sure they have reached the toolkit's queue
@@ -116,24 +114,19 @@ TEST(ToolkitWindow, ReshapesBeforeTheFirstRepaint) {
     EXPECT_EQ(shown->calls.firstHeight, 700);
 }
 
-// Handlers by key code in the order of registration, by button and kind; one repaint for a batch of events that
-// reached a handler, none for an event that reached none.
-TEST(ToolkitWindow, RunsTheHandlersOfAnEventAndRepaintsOnlyThen) {
+// Every key with a code and every button's event reaches the handlers, a motion once for each held button; one
+// repaint for a batch of events of which one was answered Repaint, none when all were answered Ignored.
+TEST(ToolkitWindow, HandsEveryEventToItsHandlerAndRepaintsOnlyWhenAsked) {
     TestWindow *shown = OpenTestWindow();
     ASSERT_NE(shown, nullptr) << "no OpenGL window on a private Xvfb";
     Display *x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
     CapturedConsole calls;
     shown->console = calls.console();
-    ToolkitState &toolkit = shown->toolkit;
-    OnKey(toolkit, 'x', KeyFirst);
-    OnKey(toolkit, KeyUp, KeyArrow);
-    OnKey(toolkit, KeyDown, KeyDownArrow);
-    OnKey(toolkit, 'x', KeySecond);
-    OnMouse(toolkit, ButtonLeft, MouseMotion, LeftMotion);
-    OnMouse(toolkit, ButtonLeft, MouseUp, LeftUp);
-    OnMouse(toolkit, ButtonRight, MouseDown, RightDown);
+    shown->key = RecordKey;
+    shown->mouse = RecordMouse;
     Deliver(*shown, x, {}); // whatever the window still had to do
+    calls.out.clear();
 
     struct Case {
         const char *what;
@@ -141,24 +134,26 @@ TEST(ToolkitWindow, RunsTheHandlersOfAnEventAndRepaintsOnlyThen) {
         const char *calls;
         int repaints;
     } cases[] = {
-        {"x", {Key(x, XK_x)}, "ab", 1},
-        {"Shift+x", {Key(x, XK_x, ShiftMask)}, "", 0},
-        {"Up", {Key(x, XK_Up)}, "u", 1},
-        {"x, Up, x", {Key(x, XK_x), Key(x, XK_Up), Key(x, XK_x)}, "abuab", 1},
+        {"x", {Key(x, XK_x)}, "120 ", 1},
+        {"Shift+x", {Key(x, XK_x, ShiftMask)}, "88 ", 0},
+        {"Up", {Key(x, XK_Up)}, "38 ", 1},
+        {"x, Up, x", {Key(x, XK_x), Key(x, XK_Up), Key(x, XK_x)}, "120 38 120 ", 1},
+        {"Escape, Return, Space", {Key(x, XK_Escape), Key(x, XK_Return), Key(x, XK_space)}, "27 13 32 ", 0},
         {"F1", {Key(x, XK_F1)}, "", 0},
         {"( (code 40 were it not kept out)", {Key(x, XK_parenleft, ShiftMask)}, "", 0},
-        {"left down", {Button(x, ButtonPress, Button1, 10, 20)}, "", 0},
-        {"left motion", {Motion(x, Button1Mask, 30, 40)}, "m(30,40)", 1},
-        {"left up", {Button(x, ButtonRelease, Button1, 31, 41)}, "r(31,41)", 1},
+        {"left down", {Button(x, ButtonPress, Button1, 10, 20)}, "dL(10,20) ", 0},
+        {"left motion", {Motion(x, Button1Mask, 30, 40)}, "mL(30,40) ", 1},
+        {"left up", {Button(x, ButtonRelease, Button1, 31, 41)}, "uL(31,41) ", 1},
         {"motion, no button", {Motion(x, 0, 50, 60)}, "", 0},
         {"right drag",
          {Button(x, ButtonPress, Button3, 10, 20), Motion(x, Button3Mask, 70, 80),
           Button(x, ButtonRelease, Button3, 70, 80)},
-         "p(10,20)", 1},
-        {"middle drag", {Button(x, ButtonPress, Button2, 10, 20), Motion(x, Button2Mask, 70, 80)}, "", 0},
+         "dR(10,20) mR(70,80) uR(70,80) ", 1},
+        {"middle drag", {Button(x, ButtonPress, Button2, 10, 20), Motion(x, Button2Mask, 70, 80)},
+         "dM(10,20) mM(70,80) ", 0},
         {"middle and left",
          {Button(x, ButtonPress, Button1, 70, 80), Motion(x, Button1Mask | Button2Mask, 90, 95)},
-         "m(90,95)", 1},
+         "dL(70,80) mL(90,95) mM(90,95) ", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +161,10 @@ TEST(ToolkitWindow, RunsTheHandlersOfAnEventAndRepaintsOnlyThen) {
         EXPECT_EQ(Deliver(*shown, x, c.events), c.repaints);
         EXPECT_EQ(calls.out, c.calls);
     }
+    // Let go of the buttons still held, so that no later test sees them.
+    Deliver(*shown, x, {Button(x, ButtonRelease, Button1, 0, 0), Button(x, ButtonRelease, Button2, 0, 0)});
+    shown->key = nullptr;
+    shown->mouse = nullptr;
     shown->console = NullConsole();
     XCloseDisplay(x);
 }

@@ -46,11 +46,16 @@ std::vector<char *> ArgumentVector(const std::vector<std::string> &argv) {
 
 } // namespace
 
-std::string StartXServer(const std::vector<std::string> &options) {
+// Display :0 is left alone, as another user's server may own it; the numbers from 1 on are tried in turn.
+enum { FirstDisplay = 1, LastDisplay = 999 };
+
+// Starts Xvfb on display number; returns whether it accepts connections there. A number that another server holds
+// makes Xvfb end at once, and the number is free again for the next try.
+static bool StartXServerOn(int display, const std::vector<std::string> &options, bool *timedOut) {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return "";
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
-                                     "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    if (pipe(pipeEnds) != 0) return false;
+    std::vector<std::string> argv = {"Xvfb", ":" + std::to_string(display), "-displayfd", std::to_string(pipeEnds[1]),
+                                     "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
     argv.insert(argv.end(), options.begin(), options.end());
     const pid_t testProgram = getpid();
     pid_t pid = fork();
@@ -70,16 +75,28 @@ std::string StartXServer(const std::vector<std::string> &options) {
     close(pipeEnds[1]);
     if (pid < 0) {
         close(pipeEnds[0]);
-        return "";
+        return false;
     }
     if (ServerPids.empty()) std::atexit(StopServers);
     ServerPids.push_back(pid);
-    // Xvfb writes its display number once it accepts connections.
+    // Xvfb writes its display number once it accepts connections; the pipe closes without it when Xvfb ends.
     std::string number;
-    ReadAll(pipeEnds[0], number, std::chrono::steady_clock::now() + std::chrono::seconds(20), true);
+    *timedOut = !ReadAll(pipeEnds[0], number, std::chrono::steady_clock::now() + std::chrono::seconds(20), true);
     close(pipeEnds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    return number.empty() ? "" : ":" + number;
+    if (!number.empty()) return true;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    ServerPids.pop_back();
+    return false;
+}
+
+std::string StartXServer(const std::vector<std::string> &options) {
+    for (int display = FirstDisplay; display <= LastDisplay; display++) {
+        bool timedOut = false;
+        if (StartXServerOn(display, options, &timedOut)) return ":" + std::to_string(display);
+        if (timedOut) return "";
+    }
+    return "";
 }
 
 std::string StartPrivateDisplay() {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Starts Xvfb (1024 x 768, 24 bits, with the extra options given) on a display number it picks itself and
-// returns the display name (":3"), or "" when Xvfb does not start. Servers are stopped when the program ends,
+// Starts Xvfb (1024 x 768, 24 bits, with the extra options given) on the first free display number from 1 (never
+// :0, which another user may own) and returns the display name (":3"), or "" when Xvfb does not start. Servers are stopped when the program ends,
 // and end with it when it is killed or crashes.
 std::string StartXServer(const std::vector<std::string> &options = {});
 
