@@ -43,3 +43,11 @@ FileIdentity IdentityOf(const char *path) {
 bool SameFile(const FileIdentity &a, const FileIdentity &b) {
     return a.known && b.known && a.device == b.device && a.inode == b.inode && std::strcmp(a.name, b.name) == 0;
 }
+
+bool OutputIsInput(const char *role, const char *output, const char *inputRole, const char *input,
+                   const Console &console) {
+    if (!SameFile(IdentityOf(output), IdentityOf(input))) return false;
+    Warn(console, "kinovex: %s '%s' is %s '%s': an output never replaces an input\n", role, ShowName(output).text,
+         inputRole, ShowName(input).text);
+    return true;
+}

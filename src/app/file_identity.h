@@ -4,6 +4,8 @@
 // replace one of them.
 #include <sys/types.h>
 
+#include "app/console.h"
+
 struct FileIdentity {
     bool known = false; // false: neither the file nor its folder can be found (nothing can clash with it)
     dev_t device = 0;   // the file's, or for a name no file has yet, its folder's
@@ -25,3 +27,8 @@ PathParts SplitPath(const char *path);
 FileIdentity IdentityOf(const char *path);
 // Whether a and b are known and stand for the same file.
 bool SameFile(const FileIdentity &a, const FileIdentity &b);
+
+// Whether the output path (role says what it is: "--save", "the plot file") is the file that input is (inputRole
+// names it), by whatever path; one line on console then says that an output never replaces an input.
+bool OutputIsInput(const char *role, const char *output, const char *inputRole, const char *input,
+                   const Console &console);

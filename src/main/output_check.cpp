@@ -9,29 +9,30 @@ namespace {
 struct NamedFile {
     const char *role; // "--save", "the parameter file", ...
     const char *path;
-    FileIdentity identity;
 };
 
-NamedFile Named(const char *role, const char *path) { return {role, path, IdentityOf(path)}; }
+// The input of the run options describe: the table of --orbit, or the point or parameter file.
+NamedFile InputOf(const ProgramOptions &options) {
+    if (options.orbitFile != nullptr) return {"the --orbit table", options.orbitFile};
+    return {options.mode == InputMode::Points ? "the point file" : "the parameter file", InputFile(options)};
+}
 
 } // namespace
 
 OutputCheck CheckOutputs(const ProgramOptions &options, const Console &console) {
-    NamedFile outputs[2];
+    NamedFile outputs[4];
     int count = 0;
-    if (options.saveFile != nullptr) outputs[count++] = Named("--save", options.saveFile);
-    if (options.pngFile != nullptr) outputs[count++] = Named("--png", options.pngFile);
-    const NamedFile input =
-        Named(options.mode == InputMode::Points ? "the point file" : "the parameter file", InputFile(options));
+    if (options.saveFile != nullptr) outputs[count++] = {"--save", options.saveFile};
+    if (options.pngFile != nullptr) outputs[count++] = {"--png", options.pngFile};
+    if (options.svgFile != nullptr) outputs[count++] = {"--svg", options.svgFile};
+    if (options.analysisFile != nullptr) outputs[count++] = {"--analysis", options.analysisFile};
+    const NamedFile input = InputOf(options);
     for (int o = 0; o < count; o++) {
         const NamedFile &output = outputs[o];
-        if (SameFile(output.identity, input.identity)) {
-            Warn(console, "kinovex: %s '%s' is %s '%s': an output never replaces an input\n", output.role,
-                 ShowName(output.path).text, input.role, ShowName(input.path).text);
-            return OutputCheck::Clash;
-        }
+        if (OutputIsInput(output.role, output.path, input.role, input.path, console)) return OutputCheck::Clash;
+        const FileIdentity identity = IdentityOf(output.path);
         for (int other = 0; other < o; other++)
-            if (SameFile(output.identity, outputs[other].identity)) {
+            if (SameFile(identity, IdentityOf(outputs[other].path))) {
                 Warn(console, "kinovex: %s '%s' and %s '%s' are the same file: one output would replace the other\n",
                      outputs[other].role, ShowName(outputs[other].path).text, output.role,
                      ShowName(output.path).text);

@@ -109,6 +109,8 @@ static RunResult DrawDiagramImage(const OrbitDiagram &diagram, const ProgramOpti
     case OffscreenOutcome::Written: return {RunOutcome::Done};
     case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
     case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
+    case OffscreenOutcome::NoMemory: return {RunOutcome::NoMemory};
+    case OffscreenOutcome::DriverFailed: return {RunOutcome::DriverFailed};
     }
     return {RunOutcome::OffscreenFailed};
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/file_identity.h"
 #include "app/plot_file.h"
 #include "view/key_table.h"
 #include "view/png_image.h"
@@ -94,17 +95,27 @@ void ToggleLog(Portrait &shown, Exploration &exploration, const Console &console
     FollowTheShownScale(shown, exploration);
 }
 
-void WritePlot(const PointSet &points, const Console &console) { ExportPlot(points, console); }
+// The keys' files are written in the current folder under fixed names; one that is the input file is not
+// written, and one line says so.
+bool IsTheInput(const char *role, const char *file, const Portrait &shown, const Console &console) {
+    return OutputIsInput(role, file, "the input file", shown.Notes.source.c_str(), console);
+}
+
+void WritePlot(const Portrait &shown, const Console &console) {
+    if (!IsTheInput("the plot file", "Kinovex.PLT", shown, console)) ExportPlot(shown.Points, console);
+}
 // The picture the window shows, read back from its context, beside where "p" writes its plot.
 void WriteImage(const Portrait &shown, const Exploration &exploration, ViewState &view, LegendFont &font,
                 const Console &console) {
-    (void)ExportImage(shown, view, font, console, "Kinovex.png", &exploration);
+    if (!IsTheInput("the image", "Kinovex.png", shown, console))
+        (void)ExportImage(shown, view, font, console, "Kinovex.png", &exploration);
 }
 
 // The picture the window shows as an SVG image, beside the PNG image of "i".
 void WriteSvg(const Portrait &shown, const Exploration &exploration, ViewState &view, LegendFont &font,
               const Console &console) {
-    (void)ExportSvg(shown, view, font, console, "Kinovex.svg", &exploration);
+    if (!IsTheInput("the SVG image", "Kinovex.svg", shown, console))
+        (void)ExportSvg(shown, view, font, console, "Kinovex.svg", &exploration);
 }
 
 void RunAgain(PointSource &source) {

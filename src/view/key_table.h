@@ -14,7 +14,8 @@
 
 // What a key runs, each given only what it changes or reads:
 using ViewChange = void (*)(ViewState &view);                           // turns, moves, zooms, restyles
-using PointsOutput = void (*)(const PointSet &points, const Console &console); // writes a file of the points
+// Writes a file of the points shown (never over the input file that shown's notes name).
+using PointsOutput = void (*)(const Portrait &shown, const Console &console);
 // Draws what is shown as view says (which folds a draw mode beyond 2) and writes the picture.
 using PictureOutput = void (*)(const Portrait &shown, const Exploration &exploration, ViewState &view,
                                LegendFont &font, const Console &console);

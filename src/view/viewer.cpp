@@ -29,7 +29,7 @@ struct KeyRun {
         return EventReply::Repaint;
     }
     EventReply operator()(PointsOutput output) const {
-        output(viewer.Shown.Points, viewer.console);
+        output(viewer.Shown, viewer.console);
         return EventReply::Repaint;
     }
     EventReply operator()(PictureOutput output) const {

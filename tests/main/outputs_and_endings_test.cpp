@@ -127,6 +127,13 @@ TEST(Outputs, NamingAnInputOrEachOtherIsRefusedBeforeAnyWork) {
          "--png 'link.txt' is the point file 'p.txt'"},
         {"--png, the point file of the old form", {"p.txt", "x", "--png", "./p.txt"},
          "--png './p.txt' is the point file 'p.txt'"},
+        {"--svg, a symbolic link", {"--svg", "link.dat", "run.dat"}, "--svg 'link.dat' is the parameter file 'run.dat'"},
+        {"--analysis, another path", {"--analysis", "sub/../run.dat", "run.dat"},
+         "--analysis 'sub/../run.dat' is the parameter file 'run.dat'"},
+        {"the scan's table, a hard link", {"--scan", "k16=0.01:0.08:3", "--save", "hard.dat", "run.dat"},
+         "--save 'hard.dat' is the parameter file 'run.dat'"},
+        {"--png, the table of --orbit", {"--orbit", "table.csv", "--png", "./table.csv"},
+         "--png './table.csv' is the --orbit table 'table.csv'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,6 +142,7 @@ TEST(Outputs, NamingAnInputOrEachOtherIsRefusedBeforeAnyWork) {
         dir.Write("run.dat", parameters);
         dir.Write("kinovex.dat", parameters);
         dir.Write("p.txt", "0 2 10 -1\n1 4 20 -3\n");
+        dir.Write("table.csv", "index,maximum,k16\n");
         std::filesystem::create_directory(dir.path + "/sub");
         std::filesystem::create_symlink("run.dat", dir.path + "/link.dat");
         std::filesystem::create_symlink("p.txt", dir.path + "/link.txt");
@@ -157,6 +165,7 @@ TEST(Outputs, NamingAnInputOrEachOtherIsRefusedBeforeAnyWork) {
         {"a new name twice", {"--save", "out", "--png", "./out", "run.dat"}, "--save 'out' and --png './out'"},
         {"an earlier file and a link to it", {"--png", "earlier.txt", "--save", "to-earlier", "run.dat"},
          "--save 'to-earlier' and --png 'earlier.txt'"},
+        {"--svg and --analysis", {"--svg", "out", "--analysis", "out", "run.dat"}, "--svg 'out' and --analysis 'out'"},
     };
     for (const auto &c : pairs) {
         SCOPED_TRACE(c.what);

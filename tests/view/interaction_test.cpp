@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -316,6 +318,42 @@ TEST(KeyBindings, PWritesThePlotOfTheViewersPoints) {
     ASSERT_EQ(0, std::remove("Kinovex.PLT"));
     ExportPlot(viewer.Shown.Points, NullConsole());
     EXPECT_EQ(pressed, ReadWholeFile("Kinovex.PLT"));
+}
+
+// p, i and Ctrl+P write under fixed names in the current folder: where that name is the input file (here by a
+// symbolic link to it), the key writes nothing and says why, and the input stays as it was.
+TEST(KeyBindings, TheKeysFilesNeverReplaceTheInput) {
+    const struct {
+        int code;
+        const char *file;
+        const char *role;
+    } keys[] = {{'p', "Kinovex.PLT", "the plot file"},
+                {'i', "Kinovex.png", "the image"},
+                {KeyControlP, "Kinovex.svg", "the SVG image"}};
+    const std::string input = "0 2 10 -1\n1 4 20 -3\n2 3 30 -2\n";
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.file);
+        ScratchCurrentDir here;
+        {
+            std::ofstream("points.txt") << input;
+        }
+        std::filesystem::create_symlink("points.txt", key.file);
+        Viewer viewer = {};
+        CapturedConsole console;
+        viewer.console = console.console();
+        viewer.Shown.Notes.source = "points.txt";
+        ASSERT_TRUE(ObtainPointBuffer(viewer.Shown.Points, 3));
+        for (int i = 0; i < 3; i++) viewer.Shown.Points.PointBuffer[i] = {{0.1f * i, -0.2f * i, 0.3f, 0.5f}};
+        viewer.Shown.Points.PointCount = 3;
+        viewer.Look.View.windowWidth = viewer.Look.View.windowHeight = 100;
+
+        Press(viewer, key.code);
+        EXPECT_EQ(console.out, "");
+        EXPECT_EQ(console.err, std::string("kinovex: ") + key.role + " '" + key.file +
+                                   "' is the input file 'points.txt': an output never replaces an input\n");
+        EXPECT_EQ(ReadWholeFile("points.txt"), input);
+        EXPECT_TRUE(std::filesystem::is_symlink(key.file));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
