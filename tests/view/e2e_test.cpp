@@ -1170,6 +1170,29 @@ TEST_F(RealWindow, PlusThenMinusGivesTheFirstPictureAndFastPressesStartOneRun) {
               std::string::npos);
 }
 
+// = is + without Shift, and > and < step by 1.01: = > > < runs k[16] times 1.1 and 1.01 once. u then gives every
+// value back to the file's and runs again: with the ghost of the stepped run hidden, the picture is the first one.
+TEST_F(RealWindow, EqualsAndTheFineKeysStepTheValueAndUGivesTheFileBack) {
+    const std::string first = picture;
+    std::vector<std::string> keys = {"key"};
+    keys.insert(keys.end(), 17, "k");
+    keys.insert(keys.end(), {"equal", "greater", "greater", "less"});
+    Run(keys);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    const std::string stepped = std::string("k[16] = ") + FormatE(0.04 * 1.1 * 1.01).text;
+    EXPECT_EQ(Count(Console(), "\n" + stepped + " (x1.11 of the file's): running again\n"), 1) << Console();
+    EXPECT_NE(Console().rfind(stepped + "\n"), std::string::npos) << "the echo is not of the value run";
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - " + stepped + " (x1.11)"; })) << Title();
+    ASSERT_FALSE(NewPicture().empty());
+
+    Run({"key", "u"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; })) << "u runs nothing";
+    EXPECT_EQ(Count(Console(), "every value as " + dir.path + "/small.dat has it: running again\n"), 1) << Console();
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    Run({"key", "g"});
+    EXPECT_TRUE(Shows(first)) << "after u, the picture is not that of the file's values";
+}
+
 // Ctrl+S on a file that changed on disk since the run shown read it writes nothing, says why, and leaves the
 // other edit as it is. With --watch, Ctrl+S's own write starts no run, and a later save still does.
 TEST_F(RealWindow, CtrlSRefusesAChangedFileAndItsOwnWriteStartsNoRun) {
