@@ -772,6 +772,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         dir.Write(c.file, c.after);
         Run({"key", "r"});
         ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+        EXPECT_EQ(Count(Console(), "\nrunning " + file + " again\n"), 1) << Console();
         const std::string edited = NewPicture();
         ASSERT_FALSE(edited.empty()) << "the new points are not shown";
         EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
@@ -816,8 +817,14 @@ TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
         Run({"key", "r"});
         EXPECT_TRUE(WaitUntil([&] { return Count(Console(), "Calculate begining range") == 3; }))
             << "r does not start again";
+        // A nudge stops the run too, and starts one of the new value.
+        Run({"key", "k", "plus"});
+        EXPECT_TRUE(WaitUntil([&] { return Count(Console(), "Calculate begining range") == 4; }))
+            << "a nudge does not start again";
+        const std::string chosen = std::string("k[0] = ") + FormatE(0.72 * 1.1).text + " (x1.10";
+        EXPECT_EQ(Count(Console(), "\n" + chosen + " of the file's): running again\n"), 1) << Console();
         EXPECT_EQ(Count(Console(), RunEnd), 1) << "a run ended meanwhile: nothing was tested during it";
-        EXPECT_NE(Title().rfind("Kinovex - running ", 0), std::string::npos) << Title();
+        EXPECT_NE(Title().rfind("Kinovex - " + chosen + ") - running ", 0), std::string::npos) << Title();
         if (std::string(ending) == "Escape")
             Run({"key", "Escape"});
         else
