@@ -1177,6 +1177,40 @@ TEST_F(RealWindow, PlusThenMinusGivesTheFirstPictureAndFastPressesStartOneRun) {
               std::string::npos);
 }
 
+// The chosen value stands in the title while the legend is hidden; shown, the legend names it in its status line's
+// area, and only there, and the title is the plain one.
+TEST_F(RealWindow, TheChosenValueStandsInTheTitleOrTheStatusLine) {
+    const std::string start = picture;
+    Run({"key", "h"});
+    const std::string plainLegend = NewPicture();
+    ASSERT_FALSE(plainLegend.empty());
+    Run({"key", "h"});
+    ASSERT_TRUE(Shows(start));
+    std::vector<std::string> choose = {"key"};
+    choose.insert(choose.end(), 17, "k");
+    Run(choose);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    EXPECT_TRUE(Shows(start)) << "the hidden legend's choice changes the picture";
+
+    Run({"key", "h"});
+    const std::string named = NewPicture();
+    ASSERT_FALSE(named.empty());
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
+    PixelBox areas[LegendAreaCount];
+    LegendAreas(700, 700, areas);
+    const PixelBox status = areas[2];
+    int inStatus = 0, elsewhere = 0;
+    for (int row = 0; row < 768; row++)
+        for (int x = 0; x < 1024; x++) {
+            const size_t at = 3 * (static_cast<size_t>(row) * 1024 + x);
+            if (named.compare(at, 3, plainLegend, at, 3) == 0) continue;
+            const int y = 699 - row; // the areas count rows from the window's bottom
+            (x >= status.x0 && x < status.x1 && y >= status.y0 && y < status.y1 ? inStatus : elsewhere)++;
+        }
+    EXPECT_GT(inStatus, 100) << "the status line does not name the chosen value";
+    EXPECT_EQ(elsewhere, 0);
+}
+
 // = is + without Shift, and > and < step by 1.01: = > > < runs k[16] times 1.1 and 1.01 once. u then gives every
 // value back to the file's and runs again: with the ghost of the stepped run hidden, the picture is the first one.
 TEST_F(RealWindow, EqualsAndTheFineKeysStepTheValueAndUGivesTheFileBack) {
