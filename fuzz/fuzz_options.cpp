@@ -6,7 +6,7 @@
 // (the same as for the option alone) and nothing on the diagnostics; for a run, no text at all. A second parse of
 // the same vector gives the same outcome and the same text (getopt_long's globals are set back). The arguments
 // may be put in another order, but none is lost or changed. A run's options hold together: each name points into
-// an argument, the image size is from 1 to 8192 and set only with --png, columns are three or four from 1 and only
+// an argument, the image size is from 1 to 8192 and set only with --png or --svg, columns are three or four from 1 and only
 // with a point file, --save only with a parameter file, no option that would do nothing beside the others; and a
 // vector of "--NAME=VALUE" arguments alone, with NAME in full, is refused when an option that takes a value comes
 // twice.
@@ -57,15 +57,18 @@ bool PointsInto(const char *name, const std::vector<std::string> &arguments) {
 // Whether every argument is "--NAME=VALUE" with NAME an option that takes a value, in full, and one NAME comes
 // twice.
 bool RepeatsAValueOption(const std::vector<std::string> &arguments) {
-    static const char *const valueOptions[] = {"points", "columns", "save", "png", "size"};
-    int given[5] = {};
+    static const char *const valueOptions[] = {"points", "columns", "save",  "png",   "size",
+                                               "method", "maxima-of", "lyapunov", "analysis", "svg",
+                                               "log",    "scan",    "shard", "jobs",  "orbit"};
+    enum { ValueOptions = sizeof valueOptions / sizeof valueOptions[0] };
+    int given[ValueOptions] = {};
     bool repeated = false;
     for (const std::string &argument : arguments) {
         const size_t equals = argument.find('=');
         if (argument.compare(0, 2, "--") != 0 || equals == std::string::npos) return false;
         const std::string name = argument.substr(2, equals - 2);
         bool known = false;
-        for (int o = 0; o < 5; o++)
+        for (int o = 0; o < ValueOptions; o++)
             if (name == valueOptions[o]) {
                 known = true;
                 repeated = repeated || given[o]++ > 0;
@@ -132,16 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(!RepeatsAValueOption(arguments), "an option given twice was taken");
     const ProgramOptions &o = parse.parsed.options;
     FUZZ_CHECK(PointsInto(o.input, arguments) && PointsInto(o.saveFile, arguments) &&
-                   PointsInto(o.pngFile, arguments),
+                   PointsInto(o.pngFile, arguments) && PointsInto(o.svgFile, arguments) &&
+                   PointsInto(o.analysisFile, arguments) && PointsInto(o.orbitFile, arguments),
                "a file name points outside the arguments");
-    FUZZ_CHECK(o.pngSize >= 1 && o.pngSize <= 8192 && (o.pngFile != nullptr || o.pngSize == 700), "size %d",
-               o.pngSize);
+    FUZZ_CHECK(o.pngSize >= 1 && o.pngSize <= 8192 &&
+                   (o.pngFile != nullptr || o.svgFile != nullptr || o.pngSize == 700),
+               "size %d", o.pngSize);
     FUZZ_CHECK(o.columns.count == 0 || ((o.columns.count == 3 || o.columns.count == 4) && o.mode == InputMode::Points),
                "%d columns in mode %d", o.columns.count, static_cast<int>(o.mode));
     for (int k = 0; k < o.columns.count; k++) FUZZ_CHECK(o.columns.column[k] >= 1, "column %d", o.columns.column[k]);
     FUZZ_CHECK(o.saveFile == nullptr || o.mode == InputMode::Parameters, "--save with points");
     FUZZ_CHECK(o.mode == InputMode::Parameters || o.input != nullptr, "a point mode without a file");
-    FUZZ_CHECK(!(o.noWindow && o.pngFile != nullptr) && !(o.legend && o.noWindow),
-               "an option that does nothing was taken");
+    FUZZ_CHECK(!(o.legend && o.noWindow), "an option that does nothing was taken");
     return 0;
 }
