@@ -20,7 +20,7 @@ struct RodasState {
     double Dense[3][NumSpecies];
     // The step-size control: the error measure and the size of the last accepted step (the predictive rule sets
     // the two against the step in hand), and whether the last attempt was rejected.
-    double AcceptedError;
+    double AcceptedErrorPower; // the measure's power ErrorExponent, the measure at least 1e-2
     double AcceptedStep;
     bool Rejected;
     long long RejectedSteps; // rejected attempts, a counter beside Solver::Stats, which counts the rest
