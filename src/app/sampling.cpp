@@ -193,7 +193,8 @@ static void WriteCounters(const Solver &solver, const Console &console) {
 // last sample is stored but not counted. NumPoints has been checked to lie in 1..134217727, so NumPoints * 16 fits
 // the 32-bit byte count.
 SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
-                            const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch) {
+                            const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch,
+                            RunAnalysis *analysis) {
     Print(console, "Calculate begining range: %10.2f", parameters.BegRange);
     Flush(console);
     double transientStart = ElapsedSeconds();
@@ -218,6 +219,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
 
     double samplingStart = ElapsedSeconds();
     StartProgress(progress, solver, Phase::Samples, parameters.DeltaSolve * numPoints, watch, console);
+    if (analysis != nullptr) StartRunAnalysis(*analysis, solver);
     PointRecord *records = points.PointBuffer.get();
     for (int i = 0; i < numPoints; i++) {
         if (watch != nullptr && watch->stop.stop_requested()) return Stop(progress, solver, console);
@@ -234,6 +236,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
         if (advanced != SamplingOutcome::Done) return advanced;
     }
     EndProgress(progress, solver);
+    StopRunAnalysis(solver);
     double samplingEnd = ElapsedSeconds();
 
     Print(console, "\nCalculation complete, elapsed time: %10.3f and %10.3f seconds\n", transientEnd - transientStart,

@@ -6,6 +6,7 @@
 #include "app/console.h"
 #include "app/parameter_file.h"
 #include "app/point_set.h"
+#include "app/run_analysis.h"
 #include "app/trajectory_file.h"
 #include "sim/integrator.h"
 
@@ -30,7 +31,7 @@ void StartSimulation(Solver &solver, const RunParameters &parameters);
 // Runs the transient and the samples on solver, which StartSimulation has set up, into points: NumPoints records,
 // of which PointCount = NumPoints - 1 are counted. NumPoints must lie in 1..MaxNumPoints (checked before).
 // With a trajectory, each counted sample is also written there as it is taken. watch, when given, is kept up to
-// date and may stop the run.
+// date and may stop the run. analysis, when given, follows every step of the samples.
 SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
                             const Console &console, TrajectoryFile *trajectory = nullptr,
-                            SamplingWatch *watch = nullptr);
+                            SamplingWatch *watch = nullptr, RunAnalysis *analysis = nullptr);

@@ -32,10 +32,10 @@ static void WarnWithoutDisplay(const ProgramOptions &options, const Console &con
 // The sampling run, writing the trajectory as it goes when trajectory is given; watch, when given, sees it and
 // may stop it.
 static RunResult Sample(const RunParameters &parameters, PointSet &points, TrajectoryFile *trajectory,
-                        const Console &console, SamplingWatch *watch) {
+                        const Console &console, SamplingWatch *watch, RunAnalysis &analysis) {
     Solver solver;
     StartSimulation(solver, parameters);
-    switch (RunSampling(parameters, solver, points, console, trajectory, watch)) {
+    switch (RunSampling(parameters, solver, points, console, trajectory, watch, &analysis)) {
     case SamplingOutcome::Done: return {RunOutcome::Done};
     case SamplingOutcome::NoMemory: return {RunOutcome::NoMemory};
     case SamplingOutcome::IntegrationFailed: return {RunOutcome::IntegrationFailed};
@@ -47,7 +47,8 @@ static RunResult Sample(const RunParameters &parameters, PointSet &points, Traje
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
 // --save, when given, receives the trajectory, and only when the run completes. The file's slips go into slips.
 static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                ParameterSlips &slips, const Console &console, SamplingWatch *watch) {
+                                ParameterSlips &slips, const Console &console, SamplingWatch *watch,
+                                RunAnalysis &analysis) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -68,7 +69,7 @@ static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramO
     WarnWithoutDisplay(options, console);
     RunParameters parameters = read.parameters;
     parameters.Method = options.method;
-    const RunResult sampled = Sample(parameters, points, saving, console, watch);
+    const RunResult sampled = Sample(parameters, points, saving, console, watch, analysis);
     if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Done) {
         DiscardTrajectory(trajectory);
@@ -107,22 +108,38 @@ const char *InputFile(const ProgramOptions &options) {
     return DefaultParameterFiles[0];
 }
 
+// The analysis of a simulated run on the diagnostics, and into the file of --analysis when given.
+static RunResult ReportAnalysis(const RunAnalysis &analysis, const ProgramOptions &options, const Console &console) {
+    WriteAnalysis(analysis, console);
+    if (options.analysisFile == nullptr) return {RunOutcome::Done};
+    const int error = SaveAnalysis(analysis, options.analysisFile);
+    if (error != 0) return {RunOutcome::AnalysisNotSaved, options.analysisFile, error};
+    return {RunOutcome::Done};
+}
+
 RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
                         SamplingWatch *watch) {
     PointSet &points = shown.Points;
     PointColumnNames names = {};
     ParameterSlips slips = {};
+    RunAnalysis analysis = {};
+    analysis.request = options.analysis;
+    const bool simulated = options.mode == InputMode::Parameters;
     const RunResult input =
-        options.mode == InputMode::Points
-            ? ImportPoints(options, points, names, console)
-            : SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, slips,
-                             console, watch);
+        simulated ? SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, slips,
+                                   console, watch, analysis)
+                  : ImportPoints(options, points, names, console);
     if (input.outcome != RunOutcome::Done) return input;
 
     const RangeSearch search = FindRanges(points, console);
+    if (simulated) {
+        const RunResult reported = ReportAnalysis(analysis, options, console);
+        if (reported.outcome != RunOutcome::Done) return reported;
+    }
     if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange, nullptr, 0, slips.first};
     StretchPoints(points, search.ranges, console);
     shown.Ranges = search.ranges;
     shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
+    if (simulated) AnalysisStatus(analysis, shown.Labels.dynamics, sizeof shown.Labels.dynamics);
     return {RunOutcome::Done};
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "view/key_table.h"
+#include "sim/species.h"
 
 // ------------------------------------------------------------------------------------------------------------
 // The usage text of --help
@@ -38,6 +39,10 @@ static const char HelpBeforeKeys[] =
     "      --method NAME       integrate with NAME: builtin (the default, of order 3), rodas5p (order 5)\n"
     "                          or rodas4 (order 4), the last two with the exact Jacobian and faster at a\n"
     "                          tight Precision; the run prints the method's counters\n"
+    "      --maxima-of NAME    find the maxima of this species (name or index 0 to 7; default Ce(IV)) for the\n"
+    "                          analysis the run writes on standard error\n"
+    "      --lyapunov [all]    add the largest Lyapunov exponent to the analysis, or all eight\n"
+    "      --analysis FILE     write the analysis, all maxima included, to FILE as JSON (parameter files only)\n"
     "  --                      end of the options\n"
     "\n"
     "Keys in the window:\n";
@@ -69,6 +74,9 @@ enum OptionCode {
     OptionSize,
     OptionWatch,
     OptionMethod,
+    OptionMaximaOf,
+    OptionLyapunov,
+    OptionAnalysis,
 };
 
 static const option LongOptions[] = {
@@ -83,6 +91,9 @@ static const option LongOptions[] = {
     {"size", required_argument, nullptr, OptionSize},
     {"watch", no_argument, nullptr, OptionWatch},
     {"method", required_argument, nullptr, OptionMethod},
+    {"maxima-of", required_argument, nullptr, OptionMaximaOf},
+    {"lyapunov", optional_argument, nullptr, OptionLyapunov},
+    {"analysis", required_argument, nullptr, OptionAnalysis},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -153,7 +164,7 @@ static ParsedOptions RefuseMethod(const Console &console, const char *name) {
 ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     ProgramOptions options;
     const char *pointsOption = nullptr;
-    bool columnsGiven = false, sizeGiven = false, methodGiven = false;
+    bool columnsGiven = false, sizeGiven = false, methodGiven = false, maximaGiven = false;
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -189,6 +200,25 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
             if (!MethodOfName(optarg, &options.method)) return RefuseMethod(console, optarg);
             methodGiven = true;
             break;
+        case OptionMaximaOf:
+            options.analysis.species = SpeciesIndexOf(optarg);
+            maximaGiven = true;
+            if (options.analysis.species < 0)
+                return Refuse(console,
+                              "--maxima-of wants a species: Br-, HBrO2, HOBr, BrO2, Ce(IV), Br2, MA, Br or 0 to 7: "
+                              "'%s'",
+                              optarg);
+            break;
+        case OptionLyapunov: {
+            // "--lyapunov all" as well as "--lyapunov=all": a following "all" is the option's value.
+            const char *value = optarg;
+            if (value == nullptr && optind < argc && std::strcmp(argv[optind], "all") == 0) value = argv[optind++];
+            if (value != nullptr && std::strcmp(value, "all") != 0)
+                return Refuse(console, "--lyapunov takes nothing or 'all': '%s'", value);
+            options.analysis.lyapunov = value != nullptr ? LyapunovRequest::All : LyapunovRequest::Largest;
+            break;
+        }
+        case OptionAnalysis: options.analysisFile = optarg; break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
             // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
@@ -224,5 +254,11 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     if (methodGiven && options.mode != InputMode::Parameters)
         return Refuse(console, "%s", "--method chooses the integrator of a simulation: it needs a parameter file");
     if (sizeGiven && options.pngFile == nullptr) return Refuse(console, "%s", "--size sets the size of --png FILE");
+    const bool analysisAsked = options.analysis.lyapunov != LyapunovRequest::None || options.analysisFile != nullptr ||
+                               maximaGiven;
+    if (analysisAsked && options.mode != InputMode::Parameters)
+        return Refuse(console, "%s",
+                      "--lyapunov, --maxima-of and --analysis analyse a simulated trajectory: they need a parameter "
+                      "file, not points");
     return {OptionsOutcome::Run, options};
 }

@@ -4,6 +4,7 @@
 // ignored).
 #include "app/console.h"
 #include "app/point_file.h"
+#include "app/run_analysis.h"
 #include "sim/method.h"
 
 enum class InputMode { Parameters, Points };
@@ -19,6 +20,8 @@ struct ProgramOptions {
     int pngSize = 700;              // --size: its width and height in pixels
     bool watch = false;             // --watch: a new run whenever the input file is saved
     IntegrationMethod method = IntegrationMethod::BuiltIn; // --method: the integrator of every simulated run
+    AnalysisRequest analysis = {};  // --maxima-of, --lyapunov: what the analysis of a simulated run finds
+    const char *analysisFile = nullptr; // --analysis: the analysis as JSON
 };
 
 enum class OptionsOutcome {

@@ -22,6 +22,7 @@ enum class RunOutcome {
     OffscreenFailed,        // --png: no offscreen OpenGL context
     ImageNotWritten,        // --png: the picture's file cannot be written
     TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
+    AnalysisNotSaved,       // --analysis FILE cannot be written (an earlier FILE is left as it was)
     Stopped,                // a later run was asked to stop before its end (it has nothing to report)
 };
 

@@ -364,6 +364,7 @@ IntegratorStatus AdvanceBy(Solver &s, double interval) {
         if (control.StepBudget != 0 && s.Stats.Steps >= control.StepBudget) return IntegratorStatus::BudgetSpent;
         const IntegratorStatus status = IntegratorStep(s);
         if (status != IntegratorStatus::Ok) return status;
+        if (control.onStep != nullptr) control.onStep(control.stepContext, s);
         if (control.observe != nullptr && s.Stats.Steps % ObserveInterval == 0 && !control.observe(control.context, s))
             return IntegratorStatus::Stopped;
     } while (std::fabs(in.Time - in.TargetTime) > EndTolerance);

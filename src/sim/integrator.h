@@ -45,6 +45,10 @@ struct AdvanceControl {
     void *context; // given to observe
     int GuardSteps; // steps the progress check gives a run before it judges it (the run of steps at the floor
                     // and the window of its pace); 0: 200000. The fuzz target judges sooner, to run faster.
+    // Called after every accepted step, or nullptr: the trajectory's analysis reads the state, its rates and the
+    // time there. Every method of integration that AdvanceBy runs calls it.
+    void (*onStep)(void *context, const Solver &s);
+    void *stepContext; // given to onStep
 };
 
 // AdvanceBy calls AdvanceControl::observe whenever Stats.Steps reaches a multiple of this (every few ms).

@@ -18,3 +18,7 @@ constexpr PortraitAxis AxisOf(int species) { return {species, SpeciesNames[speci
 // The portrait's four coordinates in the order of a point record: x, y and z of the space, then the colour.
 enum { PortraitAxisCount = 4 };
 inline constexpr PortraitAxis PortraitAxes[PortraitAxisCount] = {AxisOf(0), AxisOf(4), AxisOf(5), AxisOf(7)};
+
+// The index 0..7 of the species text names: its name, in any case and with or without a radical's '*' after it, or
+// its index as one digit; -1 for anything else.
+int SpeciesIndexOf(const char *text);

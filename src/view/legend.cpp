@@ -136,11 +136,12 @@ const char *DrawModeName(int drawMode) {
     }
 }
 
-void PlaceStatus(LegendText &layout, TextFont &font, const ViewState &view, int pointCount) {
+// The run's dynamics, when its analysis found them, end the line.
+void PlaceStatus(LegendText &layout, TextFont &font, const ViewState &view, int pointCount, const char *dynamics) {
     char status[160];
-    std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points",
+    std::snprintf(status, sizeof status, "%s, %s, point size %.1f, %d points%s%s",
                   view.perspective == 1 ? "perspective" : "orthographic", DrawModeName(view.drawMode),
-                  view.pointSize, pointCount);
+                  view.pointSize, pointCount, dynamics[0] != '\0' ? ", " : "", dynamics);
     Place(layout, font, Margin, view.windowHeight - StatusHeight + 7, status, StatusWidth);
 }
 
@@ -151,7 +152,7 @@ LegendText LayOutLegendText(TextFont &font, const ViewState &view, const LegendL
     layout.count = 0;
     PlaceAxisLabels(layout, font, view, labels);
     PlaceColourLabels(layout, font, view, labels);
-    PlaceStatus(layout, font, view, pointCount);
+    PlaceStatus(layout, font, view, pointCount, labels.dynamics);
     return layout;
 }
 

@@ -13,9 +13,11 @@ struct LegendLabels {
     char axis[3][32]; // the three coordinates of the portrait, in their order
     char colour[32];  // the variable that gives the colour
     double colourMin, colourMax;
+    char dynamics[48] = ""; // what the run's analysis found, for the status line ("period 97.06 s"), or ""
 };
 
-// What the legend names for a run: the species of the portrait's axes (sim/species.h), or, for a point file, x, y, z and the place of the point in the file; a point file's header names its chosen
+// What the legend names for a run: the species of the portrait's axes (sim/species.h), or, for a point file, x, y,
+// z and the place of the point in the file; a point file's header names its chosen
 // columns in their place. The colour bar's range is that of the fourth coordinate.
 LegendLabels LegendLabelsOf(bool fromPointFile, const PointColumnNames &names, const SampleRanges &ranges);
 

@@ -538,7 +538,7 @@ TEST(Options, SaveWritesTheTrajectoryBesideTheUnchangedConsoleText) {
     ProgramRun plain = RunKinovex({"run.dat", "--no-window"}, {.workDir = dir.path});
     ProgramRun saving = RunKinovex({"--save", "run.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
     EXPECT_EQ(MaskElapsedTimes(saving.out), MaskElapsedTimes(plain.out));
-    EXPECT_EQ(saving.err, "");
+    EXPECT_EQ(saving.err, "Ce(IV): fewer than two maxima in the run (1): too short for a period\n");
     EXPECT_EQ(saving.exitCode, 0);
     const std::string text = ReadWholeFile(dir.path + "/run.txt");
     const std::string header = "# t Br- HBrO2 HOBr BrO2 Ce(IV) Br2 MA Br\n";
@@ -585,7 +585,9 @@ TEST(Options, MethodChoosesTheIntegratorOfTheRunAndItsCounters) {
     const ProgramRun rodas =
         RunKinovex({"--method=rodas5p", "--no-window", "--save", "rodas.txt", "run.dat"}, {.workDir = dir.path});
     EXPECT_EQ(rodas.exitCode, 0);
-    EXPECT_EQ(rodas.err, "");
+    // Standard error holds the run's analysis alone.
+    EXPECT_EQ(rodas.err.rfind("Ce(IV): ", 0), 0u) << rodas.err;
+    EXPECT_EQ(std::count(rodas.err.begin(), rodas.err.end(), '\n'), 1) << rodas.err;
     const std::string until = "Calculate begining range:";
     EXPECT_EQ(rodas.out.substr(0, rodas.out.find(until)), plain.out.substr(0, plain.out.find(until)));
     EXPECT_NE(rodas.out.find("Calculate until 30 \n"), std::string::npos) << rodas.out;
@@ -641,6 +643,7 @@ TEST(Options, WarnsAboutALongParameterLineOnStderrOnly) {
     EXPECT_EQ(run.err, "kinovex: long.dat: line " + std::to_string(line) +
                            " is longer than 78 characters: its rest is read as the next value, and every value "
                            "after it shifts by one\nkinovex: 1 line of long.dat looks wrong; see above\n"
+                           "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
                            "kinovex: the first line that looks wrong may be why: long.dat: line " +
                            std::to_string(line) +
                            " is longer than 78 characters: its rest is read as the next value, and every value "
@@ -733,11 +736,13 @@ TEST(Options, NamesASlipAsTheLikelyCauseOfSamplesThatDoNotVary) {
         {"DeltaSolve 'O.1'", "O.1",
          "kinovex: run.dat: line 15: 'O.1' is not a number: DeltaSolve is read as 0\n"
          "kinovex: 1 line of run.dat looks wrong; see above\n"
+         "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
          "kinovex: the first line that looks wrong may be why: run.dat: line 15: 'O.1' is not a number: DeltaSolve "
          "is read as 0\n"},
         {"DeltaSolve 0", "0",
          "kinovex: run.dat: line 15: DeltaSolve = 0: every sample is taken at the same time\n"
          "kinovex: 1 line of run.dat looks wrong; see above\n"
+         "Ce(IV): fewer than two maxima in the run (0): too short for a period\n"
          "kinovex: the first line that looks wrong may be why: run.dat: line 15: DeltaSolve = 0: every sample is "
          "taken at the same time\n"},
     };
@@ -759,7 +764,7 @@ TEST(Options, NamesASlipAsTheLikelyCauseOfSamplesThatDoNotVary) {
     const ProgramRun run = RunKinovex({"--no-window", "run.dat"}, {.workDir = dir.path});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.substr(run.out.size() - sorry.size()), sorry);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "Ce(IV): steady state at 0.0000e+00 mol/L\n");
 }
 
 // Without a display the line that says so comes at once, before the simulation: here a transient of hours, stopped

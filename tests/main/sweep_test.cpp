@@ -63,12 +63,19 @@ TEST(Sweep, WritesOneTrajectoryPerValueWithParallel) {
     EXPECT_FALSE(other == expected);
     EXPECT_NE(ReadWholeFile(dir.path + "/out/k16-0.03.log").find("k[16] = 3.000000E-002\n"), std::string::npos);
 
-    // The table: a line for each value, the ranges those of the run's console (for 0.04, the direct run's); the
-    // program has no --analysis, so no class and no period.
+    // The table: a line for each value, the class and period of the run's analysis (the limit cycle's period is
+    // known to 1e-4 from SciPy's Radau: 97.0629 s), the ranges those of the run's console (for 0.04, the direct
+    // run's).
     const std::string summary = ReadWholeFile(dir.path + "/out/summary.csv");
-    EXPECT_EQ(summary, "k16,class,period_s,min_Br-,max_Br-,min_Ce(IV),max_Ce(IV),min_Br2,max_Br2,min_Br,max_Br\n"
-                       "0.03,,," + RangesOf(ReadWholeFile(dir.path + "/out/k16-0.03.log")) + "\n" +
-                           "0.04,,," + RangesOf(direct.out) + "\n");
+    const std::string header = "k16,class,period_s,min_Br-,max_Br-,min_Ce(IV),max_Ce(IV),min_Br2,max_Br2,min_Br,max_Br\n";
+    ASSERT_EQ(summary.substr(0, header.size()), header);
+    const std::string irregular = "0.03,irregular,";
+    EXPECT_EQ(summary.substr(header.size(), irregular.size()), irregular);
+    const size_t cycle = summary.find("0.04,period 1,");
+    ASSERT_NE(cycle, std::string::npos) << summary;
+    EXPECT_NEAR(std::stod(summary.substr(cycle + 14)), 97.0629, 97.0629e-4);
+    EXPECT_NE(summary.find("," + RangesOf(ReadWholeFile(dir.path + "/out/k16-0.03.log")) + "\n"), std::string::npos);
+    EXPECT_EQ(summary.substr(summary.size() - RangesOf(direct.out).size() - 1), RangesOf(direct.out) + "\n");
     EXPECT_EQ(std::count(summary.begin(), summary.end(), ','), 3 * 10);
     // Each run's picture, 400 pixels square, and the sheet of the two side by side with a label under each.
     EXPECT_EQ(PngSize(ReadWholeFile(dir.path + "/out/k16-0.03.png")), std::make_pair(400u, 400u));
@@ -77,24 +84,14 @@ TEST(Sweep, WritesOneTrajectoryPerValueWithParallel) {
     EXPECT_GT(sheet.second, 400u + 12u);
 }
 
-// Where the program has --analysis (its --help names it), the table takes each run's class and period from the
-// JSON it writes. A stand-in for the program adds the option to the real one and writes a JSON of known values.
-TEST(Sweep, TakesClassAndPeriodFromTheAnalysisWhereTheProgramHasIt) {
+// Where the program lacks --analysis (an older kinovex, whose --help does not name it), the table has no class and
+// no period, and the sweep still runs. A stand-in for the program hides the option from the real one's --help.
+TEST(Sweep, LeavesClassAndPeriodOutWhereTheProgramHasNoAnalysis) {
     ScratchDir dir;
     // KINOVEX_BINARY stands in the place of REAL.
     std::string stand = R"(#!/usr/bin/env bash
-if [ "$1" = --help ]; then 'REAL' --help; echo '      --analysis FILE'; exit; fi
-args=()
-while [ $# -gt 0 ]; do
-  if [ "$1" = --analysis ]; then
-    echo '{"class": "period 2", "period": 97.5, "maxima": [1, 2]}' >"$2"
-    shift 2
-  else
-    args+=("$1")
-    shift
-  fi
-done
-exec 'REAL' "${args[@]}"
+if [ "$1" = --help ]; then 'REAL' --help | grep -v -- '--analysis'; exit; fi
+exec 'REAL' "$@"
 )";
     for (size_t at; (at = stand.find("REAL")) != std::string::npos;) stand.replace(at, 4, KINOVEX_BINARY);
     const std::string program = dir.Write("kinovex-with-analysis", stand);
@@ -104,7 +101,7 @@ exec 'REAL' "${args[@]}"
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(dir.path + "/stderr.txt");
     const std::string summary = ReadWholeFile(dir.path + "/out/summary.csv");
     const std::string line = summary.substr(summary.find('\n') + 1);
-    EXPECT_EQ(line, "0.04,period 2,97.5," + RangesOf(ReadWholeFile(dir.path + "/out/k16-0.04.log")) + "\n");
+    EXPECT_EQ(line, "0.04,,," + RangesOf(ReadWholeFile(dir.path + "/out/k16-0.04.log")) + "\n");
 }
 
 // Refused before any run, with one line and exit code 2: the values become file names and parameter lines, so

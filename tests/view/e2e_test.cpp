@@ -412,13 +412,15 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
         // Without a display named, one line says so before the run; without a driver, the OpenGL library says
         // which one it missed.
+        // The run's analysis follows.
+        const std::string analysis = "Ce(IV): period 97.06 s (1 maximum, 2.3922e-04 mol/L), 2 cycles\n";
         if (c.display.empty())
             EXPECT_EQ(run.err, "kinovex: no display: the run's results will be printed, but the window cannot open; "
-                               "--no-window runs without one\n");
+                               "--no-window runs without one\n" + analysis);
         else if (*c.drivers != '\0')
             EXPECT_EQ(run.err.find("X Error"), std::string::npos) << run.err;
         else
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.err, analysis);
     }
 }
 
@@ -648,7 +650,8 @@ TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
         if (run != nullptr) *run = done;
         return ImagePixels(dir.path + "/legend.png");
     };
-    const std::string plain = picture({}), withText = picture({"--legend"});
+    ProgramRun plainRun;
+    const std::string plain = picture({}, &plainRun), withText = picture({"--legend"});
     ASSERT_EQ(plain.size(), 3u * 700 * 700);
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
@@ -669,7 +672,8 @@ TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
         ProgramRun run;
         const std::string textless = picture({"--legend"}, &run);
         unsetenv("FONTCONFIG_FILE");
-        EXPECT_EQ(run.err, c.line);
+        EXPECT_EQ(run.err, plainRun.err + c.line); // the run's own lines, and the font's one
+        EXPECT_EQ(plainRun.err.find("kinovex: "), std::string::npos) << plainRun.err;
         ASSERT_EQ(textless.size(), plain.size());
         // Pixels that differ from the picture without the legend, outside the areas and in each of them, and
         // pixels of the areas that differ from the legend with its text.

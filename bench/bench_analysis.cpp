@@ -1,0 +1,89 @@
+// What the run's analysis costs: the default run (examples/kinovex.dat: transient and 30000 samples 0.1 apart)
+// through the sampling run without analysis, with the maxima search alone (every run has it), with the largest
+// Lyapunov exponent and with all eight; after the runs, each as a ratio to the run without analysis.
+//   bench_analysis --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true   (ratios of medians)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "app/console.h"
+#include "app/parameter_file.h"
+#include "app/run_analysis.h"
+#include "app/sampling.h"
+#include "support/default_model.h"
+
+namespace {
+
+RunParameters DefaultRun() {
+    RunParameters parameters = {};
+    parameters.BegRange = DefaultTransient;
+    parameters.NumPoints = 30000;
+    parameters.DeltaSolve = 0.1;
+    parameters.Precision = DefaultPrecision;
+    for (int i = 0; i < NumRateConstants; i++) parameters.k[i] = DefaultRates[i];
+    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = DefaultConcentrations[i];
+    return parameters;
+}
+
+enum class Analysis { None, Maxima, Largest, All };
+
+// A new simulation, point set and analysis for every iteration, made and released outside the timing.
+void BM_DefaultRun(benchmark::State &state, Analysis kind) {
+    const RunParameters parameters = DefaultRun();
+    const Console console = NullConsole();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Solver solver = {};
+        StartSimulation(solver, parameters);
+        PointSet points;
+        RunAnalysis analysis = {};
+        analysis.request.lyapunov = kind == Analysis::Largest ? LyapunovRequest::Largest
+                                    : kind == Analysis::All   ? LyapunovRequest::All
+                                                              : LyapunovRequest::None;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RunSampling(parameters, solver, points, console, nullptr, nullptr,
+                                             kind == Analysis::None ? nullptr : &analysis));
+        state.PauseTiming();
+        points = {};
+        analysis = {};
+        state.ResumeTiming();
+    }
+}
+
+// Keeps each case's time: its median over the repetitions when there are several (the machine's load then falls
+// on all of them alike, best with --benchmark_enable_random_interleaving), else its one time.
+struct KeepingReporter : benchmark::ConsoleReporter {
+    std::map<std::string, double> milliseconds;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
+                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const char *names[] = {"BM_DefaultRun/none", "BM_DefaultRun/maxima", "BM_DefaultRun/largest_exponent",
+                           "BM_DefaultRun/all_exponents"};
+    const Analysis kinds[] = {Analysis::None, Analysis::Maxima, Analysis::Largest, Analysis::All};
+    for (int i = 0; i < 4; i++)
+        benchmark::RegisterBenchmark(names[i], BM_DefaultRun, kinds[i])->Unit(benchmark::kMillisecond);
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double none = reporter.milliseconds[names[0]];
+    if (none == 0.0) return 0; // a filter left the run without analysis out
+    std::printf("\nThe default run with each analysis against the run without one:\n");
+    for (int i = 1; i < 4; i++)
+        if (reporter.milliseconds.count(names[i]))
+            std::printf("  %-32s %.3f\n", names[i], reporter.milliseconds[names[i]] / none);
+    return 0;
+}
