@@ -1,5 +1,5 @@
-// The high-order methods: their order and that of their interpolant, the dense output at sample times, and
-// runs that the caller restarts, stops or spoils.
+// The high-order methods: their order and that of their interpolant, the dense output at sample times, runs that
+// the caller restarts, stops or spoils, and their kernels' solves in both widths.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "sim/integrator.h"
+#include "sim/kernel_lanes.h"
 #include "sim/rodas.h"
+#include "sim/rodas_kernels.h"
 #include "support/case_name.h"
 #include "support/default_model.h"
 #include "support/radau_reference.h"
@@ -189,7 +191,67 @@ TEST_P(IntervalTable, BudgetAndObserverEndTheIntervalEarly) {
     EXPECT_LT(watched.Integrator.Time, DefaultTransient);
 }
 
+// A run in four lanes takes the same steps to the same bits as one in two.
+TEST_P(IntervalTable, BothWidthsGiveTheSameRun) {
+    if (KernelLanesOfThisCpu() != KernelLanes::Four) GTEST_SKIP() << "no AVX: the four-lane kernels cannot run";
+    Solver two = DefaultWith(GetParam().method), four = DefaultWith(GetParam().method);
+    two.Integrator.Lanes = KernelLanes::Two;
+    four.Integrator.Lanes = KernelLanes::Four;
+    ASSERT_EQ(AdvanceBy(two, DefaultTransient), IntegratorStatus::Ok);
+    ASSERT_EQ(AdvanceBy(four, DefaultTransient), IntegratorStatus::Ok);
+    EXPECT_EQ(four.Stats.Steps, two.Stats.Steps);
+    EXPECT_EQ(four.Rodas.RejectedSteps, two.Rodas.RejectedSteps);
+    for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(four.State.y[i], two.State.y[i]) << "y[" << i << "]";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rodas, IntervalTable, ::testing::ValuesIn(MethodCases), CaseName<MethodCase>);
+
+// ---- Kernels ---------------------------------------------------------------------------------------------------
+
+// The first stage of an attempt is A^-1 (hgamma f) for the factors it is given, whatever rows their pivoting
+// interchanged, and both widths give it to the same bits. The reference is the shared LU solve, which the LU tests
+// check on their own.
+struct SolveCase {
+    const char *name;
+    double (*entry)(int i, int j);
+};
+
+const SolveCase SolveCases[] = {
+    {"DiagonallyDominant", [](int i, int j) { return i == j ? 4.0 + i : 0.5 / (1 + i + 2 * j); }},
+    // The largest element of every column in another row: the factors interchange rows at every stage.
+    {"ExchangeLike", [](int i, int j) { return i + j == NumSpecies - 1 ? 3.0 + j : 0.25 * (i - j) / (1 + i * j); }},
+    // Entries of eleven decades, as the iteration matrix of a stiff step has them.
+    {"StiffScales", [](int i, int j) { return (i == j ? 1.0 : 0.0) + std::ldexp(1.0 + 0.1 * (3 * i + j), 4 * (i - j)); }},
+};
+
+struct SolveTable : ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(SolveTable, FirstStageIsTheSolveInBothWidths) {
+    LinearSystem linear = {};
+    for (int i = 0; i < NumSpecies; i++)
+        for (int j = 0; j < NumSpecies; j++) linear.IterationMatrix[i][j] = GetParam().entry(i, j);
+    SolverStats stats = {};
+    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
+    const double hgamma = 0.375;
+    const double y[NumSpecies] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const double rates[NumSpecies] = {3, -1, 4, -1.5, 5, -9, 2.5, 6};
+    double expected[NumSpecies];
+    for (int i = 0; i < NumSpecies; i++) expected[i] = hgamma * rates[i];
+    SolveLU(linear, stats, expected);
+    const RateConstants constants = {};
+    RodasAttempt two = {}, four = {};
+    RodasTwoLanes.rodas5P.stages(constants, linear, y, rates, hgamma, two);
+    double scale = 0.0;
+    for (double x : expected) scale = std::fmax(scale, std::fabs(x));
+    for (int i = 0; i < NumSpecies; i++) EXPECT_NEAR(two.U[0][i], expected[i], 1e-13 * scale) << "U[0][" << i << "]";
+    if (KernelLanesOfThisCpu() != KernelLanes::Four) GTEST_SKIP() << "no AVX: the four-lane kernels cannot run";
+    RodasFourLanes.rodas5P.stages(constants, linear, y, rates, hgamma, four);
+    for (int s = 0; s < MaxStages; s++)
+        for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(four.U[s][i], two.U[s][i]) << "U[" << s << "][" << i << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rodas, SolveTable, ::testing::ValuesIn(SolveCases), CaseName<SolveCase>);
+
 
 // ---- Models the methods cannot integrate ----------------------------------------------------------------------
 
