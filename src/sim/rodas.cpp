@@ -232,6 +232,13 @@ template <class Tableau> static void ShowStateAt(Solver &s, double t) {
     r.ShownTime = t;
 }
 
+// The end of the last step, for a caller that follows every step: its state and time, as ShowStateAt shows them,
+// and its rates in Integrator.Rates, where the built-in method keeps those of its state.
+template <class Tableau> static void ShowStepEnd(Solver &s) {
+    ShowStateAt<Tableau>(s, s.Rodas.Time);
+    std::memcpy(s.Integrator.Rates, s.Rodas.Rates, sizeof s.Integrator.Rates);
+}
+
 // The tolerance is usable, and the method runs from the caller's state: Ok, or why it cannot start.
 static IntegratorStatus Prepare(Solver &s) {
     const double tolerance = s.Integrator.Tolerance;
@@ -262,6 +269,10 @@ template <class Tableau> static IntegratorStatus AdvanceWith(Solver &s, double i
         if (status != IntegratorStatus::Ok) {
             ShowStateAt<Tableau>(s, reached);
             return status;
+        }
+        if (control.onStep != nullptr) {
+            ShowStepEnd<Tableau>(s);
+            control.onStep(control.stepContext, s);
         }
         if (control.observe != nullptr && s.Stats.Steps % ObserveInterval == 0) {
             ShowStateAt<Tableau>(s, reached);
