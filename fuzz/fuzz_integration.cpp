@@ -1,12 +1,13 @@
 // Fuzz target: a parameter file read, checked and run as the program runs it (the transient, then NumPoints
-// intervals of DeltaSolve), on one Solver with a step budget.
+// intervals of DeltaSolve), on one Solver with a step budget, by one of the integration methods: the input's
+// length picks it, so that the mutations of any input reach every method.
 //
 // Every run the check lets through must end, or get on at a pace that ends it: a run that spends the budget must
 // have covered enough time to reach the end of the run within MaxStepsToGo further steps at its average pace.
 // The integrator's own progress check judges a run here after GuardSteps (instead of the program's 200000, so
 // that an input takes a fraction of a second): it lets a run through two windows of 20000 steps only at a pace
 // that leaves at most about 1.2e13 steps to go, so a run beyond MaxStepsToGo is one that got past it. Whatever the ending, the state stays finite (or is the initial one, refused as not finite), the time never goes back and the run never passes its
-// end.
+// end. No accepted step ends before the one before, and every one ends at a finite state.
 #include "app/parameter_file.h"
 #include "app/sampling.h"
 #include "fuzz_support.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -26,7 +28,18 @@ const double MaxStepsToGo = 2e13;
 
 struct Watch {
     double lastTime;
+    double lastStepEnd;
 };
+
+// Called after every accepted step, with the step's end as the state.
+void WatchStep(void *context, const Solver &s) {
+    Watch &watch = *static_cast<Watch *>(context);
+    FUZZ_CHECK(s.Integrator.Time >= watch.lastStepEnd, "step %lld ended at %.17g, before %.17g", s.Stats.Steps,
+               s.Integrator.Time, watch.lastStepEnd);
+    for (int i = 0; i < NumSpecies; i++)
+        FUZZ_CHECK(std::isfinite(s.State.y[i]), "y[%d] = %g at the end of step %lld", i, s.State.y[i], s.Stats.Steps);
+    watch.lastStepEnd = s.Integrator.Time;
+}
 
 // Called every ObserveInterval steps: the time only goes forward.
 bool WatchTime(void *context, const Solver &s) {
@@ -50,13 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const RunParameters &p = read.parameters;
     if (CheckRunParameters(p, console) != RunCheck::Usable) return 0;
 
+    RunParameters run = p;
+    run.Method = MethodNames[size % std::size(MethodNames)].method;
     Solver s;
-    StartSimulation(s, p);
-    Watch watch = {0.0};
+    StartSimulation(s, run);
+    Watch watch = {0.0, -INFINITY};
     s.Control.StepBudget = StepBudget;
     s.Control.GuardSteps = GuardSteps;
     s.Control.observe = WatchTime;
     s.Control.context = &watch;
+    s.Control.onStep = WatchStep;
+    s.Control.stepContext = &watch;
     const double runEnd = s.Control.RunEnd;
 
     IntegratorStatus status = AdvanceBy(s, p.BegRange);
