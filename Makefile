@@ -36,11 +36,13 @@ build: deps
 run: program
 	@scripts/run-default $(BUILD)
 
-# The whole suite, then the same suite sanitized, then built with ThreadSanitizer, then a short run of every fuzz
-# target; `make check` is the first part alone, for a quick look while working. Each stage is a target here and
-# says one line (scripts/test-stages), its whole output in $(TEST_LOGS)/NAME.log; a stage is added as TARGET:NAME.
+# The whole suite, then the same suite with the scalar kernels, sanitized, then built with ThreadSanitizer, then a
+# short run of every fuzz target; `make check` is the first part alone, for a quick look while working. Each stage
+# is a target here and says one line (scripts/test-stages), its whole output in $(TEST_LOGS)/NAME.log; a stage is
+# added as TARGET:NAME.
 TEST_LOGS ?= $(BUILD)/test-logs
-TEST_STAGES = check:suite test-sanitize:sanitized-suite test-thread:ThreadSanitizer-suite fuzz-short:fuzz
+TEST_STAGES = check:suite test-scalar:scalar-suite test-sanitize:sanitized-suite test-thread:ThreadSanitizer-suite \
+  fuzz-short:fuzz
 test:
 	@MAKE='$(MAKE)' scripts/test-stages $(TEST_LOGS) $(TEST_STAGES)
 
@@ -59,7 +61,15 @@ define SANITIZED_SUITE
   if [ -n "$$(ls -A sanitizer-logs)" ]; then cat sanitizer-logs/*; echo "sanitizer reports above" >&2; status=1; fi; \
   exit $$status
 endef
-.PHONY: test-sanitize test-thread fuzz-short
+.PHONY: test-scalar test-sanitize test-thread fuzz-short
+
+# The whole suite once more in $(SCALAR_BUILD), built with the one-lane kernels alone (KINOVEX_SCALAR_KERNELS), as
+# for a processor other than x86-64: the same bits.
+SCALAR_BUILD ?= build-scalar
+test-scalar: deps
+	@cmake -S . -B $(SCALAR_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET_CMAKE) -DKINOVEX_SCALAR_KERNELS=ON >/dev/null
+	@$(call BUILD_IN,$(SCALAR_BUILD),everything)
+	@cd $(SCALAR_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer in
 # $(ASAN_BUILD).

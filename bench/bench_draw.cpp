@@ -66,7 +66,8 @@ void LegendCost(benchmark::State &state, Viewer *viewer) {
         return;
     }
     viewer->Look.View = {};
-    viewer->Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
+    viewer->Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br"};
+    viewer->Shown.Ranges = {{1.2e-9, 3.1e-7, 4.4e-10, 1.43e-12}, {4.8e-6, 2.6e-5, 7.9e-8, 2.86e-10}};
     ReshapeView(viewer->Look.View, 700, 700);
     std::chrono::duration<double> with{0}, without{0};
     for (auto _ : state) {

@@ -174,8 +174,14 @@ int main(int argc, char **argv) {
     twoLanes.Integrator.Lanes = KernelLanes::Two;
     benchmark::RegisterBenchmark("BM_BuildAndFactorLUTwoLanes", BM_BuildAndFactorLU, twoLanes);
     benchmark::RegisterBenchmark("BM_ComputeJacobianTwoLanes", BM_ComputeJacobian, twoLanes);
+    // The one-lane (scalar) kernels, which a build without the x86-64 vector kernels runs.
+    Solver oneLane = afterTransient;
+    oneLane.Integrator.Lanes = KernelLanes::One;
+    benchmark::RegisterBenchmark("BM_BuildAndFactorLUOneLane", BM_BuildAndFactorLU, oneLane);
+    benchmark::RegisterBenchmark("BM_ComputeJacobianOneLane", BM_ComputeJacobian, oneLane);
     benchmark::RegisterBenchmark("BM_IntegratorStep", BM_IntegratorStep, afterTransient);
     benchmark::RegisterBenchmark("BM_IntegratorStepTwoLanes", BM_IntegratorStep, twoLanes);
+    benchmark::RegisterBenchmark("BM_IntegratorStepOneLane", BM_IntegratorStep, oneLane);
     benchmark::RegisterBenchmark("BM_AdvanceByDefaultTransient", BM_AdvanceByDefaultTransient)
         ->Unit(benchmark::kMillisecond);
     KeepingReporter reporter;

@@ -73,7 +73,8 @@ License: Expat
 # The README with its pictures beside it in docs/, so that its relative links work where it is installed; each
 # picture by name, as the examples above.
 set(KINOVEX_README_PICTURES docs/kinovex.png docs/limit-cycle.png docs/chaotic.png docs/lorenz.png docs/legend.png
-  docs/png-export.png docs/offscreen.png docs/explore-k16.png docs/sweep-sheet.png)
+  docs/png-export.png docs/offscreen.png docs/explore-k16.png docs/sweep-sheet.png
+  docs/axes.png docs/flat-lit.png docs/log-scale.png)
 install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${KINOVEX_DOC_DIR})
 install(FILES ${KINOVEX_README_PICTURES} DESTINATION ${KINOVEX_DOC_DIR}/docs)
 

@@ -15,8 +15,7 @@ static int FieldLabel(int f) { return PortraitAxes[f].species + 1; }
 
 // Record 0 is the start also when PointCount is 0 or 1, so a run of fewer than two counted records has no range.
 // The attracting-point message of a refusal is the caller's.
-RangeSearch FindRanges(const PointSet &points, const Console &console) {
-    WriteLine(console, "Search Max&Min");
+RangeSearch MeasureRanges(const PointSet &points) {
     RangeSearch search = {RangeOutcome::OnlyAttractingPoint, {}};
     SampleRanges &r = search.ranges;
     const PointRecord *records = points.PointBuffer.get();
@@ -30,12 +29,18 @@ RangeSearch FindRanges(const PointSet &points, const Console &console) {
                 r.min[f] = value;
         }
     }
+    for (int f = 0; f < 3; f++)
+        if (std::fabs(r.max[f] - r.min[f]) >= RangeThreshold) search.outcome = RangeOutcome::Found;
+    return search;
+}
+
+RangeSearch FindRanges(const PointSet &points, const Console &console) {
+    WriteLine(console, "Search Max&Min");
+    const RangeSearch search = MeasureRanges(points);
+    const SampleRanges &r = search.ranges;
     for (int f = 0; f < 4; f++)
         Print(console, "Min[%d]=%s Max[%d]=%s\n", FieldLabel(f), FormatE(r.min[f]).text, FieldLabel(f),
               FormatE(r.max[f]).text);
-
-    for (int f = 0; f < 3; f++)
-        if (std::fabs(r.max[f] - r.min[f]) >= RangeThreshold) search.outcome = RangeOutcome::Found;
     return search;
 }
 

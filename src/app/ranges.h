@@ -18,6 +18,8 @@ struct RangeSearch {
     SampleRanges ranges;
 };
 
+// The minimum and maximum of each field of the counted records.
+RangeSearch MeasureRanges(const PointSet &points);
 // Finds and writes the minimum and maximum of each field of the counted records.
 RangeSearch FindRanges(const PointSet &points, const Console &console);
 // Maps the coordinates of the counted records onto [-0.5, 0.5] and the colour onto [0, 1].

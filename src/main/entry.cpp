@@ -11,6 +11,7 @@
 #include "main/rerun.h"
 #include "main/run_outcome.h"
 #include "view/offscreen.h"
+#include "view/svg_picture.h"
 #include "view/viewer.h"
 
 static const char *const ConsoleTitle = "Kinovex " KINOVEX_VERSION;
@@ -64,6 +65,25 @@ static RunResult DrawImage(Viewer &viewer, const char *file, int size) {
     return {RunOutcome::OffscreenFailed};
 }
 
+// --svg: the picture of the default view, size x size pixels, as an SVG image; it needs no OpenGL.
+static RunResult WriteVectorImage(Viewer &viewer, const char *file, int size) {
+    viewer.Look.View.windowWidth = size;
+    viewer.Look.View.windowHeight = size;
+    if (ExportSvg(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, file) != 0)
+        return {RunOutcome::ImageNotWritten};
+    return {RunOutcome::Done};
+}
+
+// --png and --svg, each when asked for, the PNG first.
+static RunResult WriteImages(Viewer &viewer, const ProgramOptions &options) {
+    if (options.pngFile != nullptr) {
+        const RunResult drawn = DrawImage(viewer, options.pngFile, options.pngSize);
+        if (drawn.outcome != RunOutcome::Done) return drawn;
+    }
+    if (options.svgFile != nullptr) return WriteVectorImage(viewer, options.svgFile, options.pngSize);
+    return {RunOutcome::Done};
+}
+
 // The window, with later runs of the same input behind it: `r`, and every save with --watch. The later runs end
 // before the window's outcome is reported, so their last text comes before its message; a window lost on the way
 // ends the process through EndProgram.
@@ -105,8 +125,9 @@ int RunProgram(int argc, char **argv, const Console &console) {
     const RunResult input = ComputePoints(options, true, viewer.Shown, console, nullptr);
     if (input.outcome != RunOutcome::Done) return Ended(input, console);
     viewer.Look.View.legend = options.legend ? 1 : 0;
+    viewer.Look.View.flat = options.flat ? 1 : 0;
 
-    if (options.pngFile != nullptr) return Ended(DrawImage(viewer, options.pngFile, options.pngSize), console);
+    if (options.pngFile != nullptr || options.svgFile != nullptr) return Ended(WriteImages(viewer, options), console);
 
     WriteLine(console, "Go to graph");
     PrintUsage(console);

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "app/parameter_file.h"
 #include "app/point_file.h"
 #include "app/ranges.h"
+#include "app/shown_points.h"
 #include "app/trajectory_file.h"
 
 // Without a file argument the first of these names that is there is read; the message of a missing default file
@@ -24,7 +27,8 @@ static const char DefaultFilesNamed[] = "kinovex.dat (nor Kinovex.DAT, Kinovex.d
 // take long, rather than only after it, when the window fails.
 static void WarnWithoutDisplay(const ProgramOptions &options, const Console &console) {
     const char *display = std::getenv("DISPLAY");
-    if (options.noWindow || options.pngFile != nullptr || (display != nullptr && display[0] != '\0')) return;
+    const bool picturesOnly = options.pngFile != nullptr || options.svgFile != nullptr;
+    if (options.noWindow || picturesOnly || (display != nullptr && display[0] != '\0')) return;
     Warn(console, "kinovex: no display: the run's results will be printed, but the window cannot open; "
                   "--no-window runs without one\n");
 }
@@ -45,10 +49,45 @@ static RunResult Sample(const RunParameters &parameters, PointSet &points, Traje
 }
 
 // Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
-// --save, when given, receives the trajectory, and only when the run completes. The file's slips go into slips.
+// The shortest of %.15g, %.16g and %.17g that reads back as value.
+static void AppendValue(std::string &text, const char *name, double value) {
+    char number[40];
+    for (int digits = 15; digits <= 17; digits++) {
+        std::snprintf(number, sizeof number, "%.*g", digits, value);
+        if (std::strtod(number, nullptr) == value) break;
+    }
+    text += text.empty() ? "" : ", ";
+    text += name;
+    text += ' ';
+    text += number;
+}
+
+// The run's values for a picture's notes, in the order of the file, and the method.
+static std::string RunValuesText(const RunParameters &p) {
+    std::string text;
+    char name[16];
+    AppendValue(text, "BegRange", p.BegRange);
+    AppendValue(text, "NumPoints", p.NumPoints);
+    AppendValue(text, "DeltaSolve", p.DeltaSolve);
+    AppendValue(text, "Precision", p.Precision);
+    for (int j = 0; j < NumRateConstants; j++) {
+        std::snprintf(name, sizeof name, "k[%d]", j);
+        AppendValue(text, name, p.k[j]);
+    }
+    for (int j = 0; j < NumSpecies; j++) {
+        std::snprintf(name, sizeof name, "c[%d]", j);
+        AppendValue(text, name, p.c[j]);
+    }
+    for (const MethodName &m : MethodNames)
+        if (m.method == p.Method) text += std::string(", method ") + m.name;
+    return text;
+}
+
+// --save, when given, receives the trajectory, and only when the run completes. The file's slips go into slips,
+// the run's values as a picture's notes give them into values.
 static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                ParameterSlips &slips, const Console &console, SamplingWatch *watch,
-                                RunAnalysis &analysis) {
+                                ParameterSlips &slips, std::string &values, const Console &console,
+                                SamplingWatch *watch, RunAnalysis &analysis) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
@@ -69,6 +108,7 @@ static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramO
     WarnWithoutDisplay(options, console);
     RunParameters parameters = read.parameters;
     parameters.Method = options.method;
+    values = RunValuesText(parameters);
     const RunResult sampled = Sample(parameters, points, saving, console, watch, analysis);
     if (saving == nullptr) return sampled;
     if (sampled.outcome != RunOutcome::Done) {
@@ -119,7 +159,7 @@ static RunResult ReportAnalysis(const RunAnalysis &analysis, const ProgramOption
 
 RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
                         SamplingWatch *watch) {
-    PointSet &points = shown.Points;
+    PointSet &points = shown.Values;
     PointColumnNames names = {};
     ParameterSlips slips = {};
     RunAnalysis analysis = {};
@@ -127,7 +167,7 @@ RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &
     const bool simulated = options.mode == InputMode::Parameters;
     const RunResult input =
         simulated ? SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, points, slips,
-                                   console, watch, analysis)
+                                   shown.Notes.values, console, watch, analysis)
                   : ImportPoints(options, points, names, console);
     if (input.outcome != RunOutcome::Done) return input;
 
@@ -137,9 +177,15 @@ RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &
         if (reported.outcome != RunOutcome::Done) return reported;
     }
     if (search.outcome != RangeOutcome::Found) return {RunOutcome::NoRange, nullptr, 0, slips.first};
-    StretchPoints(points, search.ranges, console);
-    shown.Ranges = search.ranges;
-    shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names, search.ranges);
+    switch (ShowValues(points, options.log, shown.Points, shown.Ranges, console)) {
+    case ShownOutcome::Shown: break;
+    case ShownOutcome::NoMemory: return {RunOutcome::NoMemory};
+    case ShownOutcome::NoneLeft: return {RunOutcome::NoneOnLogScale};
+    }
+    shown.Log = options.log;
+    shown.Notes.software = "Kinovex " KINOVEX_VERSION;
+    shown.Notes.source = InputFile(options);
+    shown.Labels = LegendLabelsOf(options.mode == InputMode::Points, names);
     if (simulated) AnalysisStatus(analysis, shown.Labels.dynamics, sizeof shown.Labels.dynamics);
     return {RunOutcome::Done};
 }

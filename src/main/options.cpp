@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +33,14 @@ static const char HelpBeforeKeys[] =
     "      --save FILE         write the sampled trajectory to FILE as text: a header line, then the time and\n"
     "                          the eight concentrations of each point shown (parameter files only)\n"
     "      --no-window         do everything but open the window (for scripts and sweeps)\n"
-    "      --legend            show the legend from the start, in the window or the --png image\n"
+    "      --legend            show the legend from the start, in the window or the --png and --svg images:\n"
+    "                          the axes, the box's ticks and numbers, the colour bar, the status line\n"
     "      --png FILE          draw the portrait offscreen into the PNG image FILE and exit\n"
-    "      --size N            the image's width and height for --png, 1 to 8192 (default 700)\n"
+    "      --svg FILE          write the portrait as the SVG image FILE and exit (with --png, both)\n"
+    "      --size N            the images' width and height, 1 to 8192 (default 700)\n"
+    "      --flat              draw the points unlit, each in the colour the colour bar gives its value\n"
+    "      --log X,Y,Z,C       show the coordinates named (any of X, Y, Z and C, the colour) as log10 of\n"
+    "                          their values; points with a value of 0 or below there are left out\n"
     "      --watch             run again whenever the input file is saved, as r does\n"
     "      --method NAME       integrate with NAME: builtin (the default, of order 3), rodas5p (order 5)\n"
     "                          or rodas4 (order 4), the last two with the exact Jacobian and faster at a\n"
@@ -51,8 +57,9 @@ static const char HelpBeforeKeys[] =
 static const char HelpAfterKeys[] =
     "\n"
     "Exit status:\n"
-    "  0    the window was closed (or --help, --version, --no-window, --png)\n"
-    "  1    no argument and no kinovex.dat (nor Kinovex.DAT, Kinovex.dat), or the points do not vary\n"
+    "  0    the window was closed (or --help, --version, --no-window, --png, --svg)\n"
+    "  1    no argument and no kinovex.dat (nor Kinovex.DAT, Kinovex.dat), or the points do not vary (on the\n"
+    "       --log scale)\n"
     "  2    a file cannot be opened or read, a value is unusable, a wrong option, no window can be opened,\n"
     "       or the --save file cannot be written\n"
     "  3    the integration failed\n"
@@ -77,6 +84,9 @@ enum OptionCode {
     OptionMaximaOf,
     OptionLyapunov,
     OptionAnalysis,
+    OptionSvg,
+    OptionFlat,
+    OptionLog,
 };
 
 static const option LongOptions[] = {
@@ -94,6 +104,9 @@ static const option LongOptions[] = {
     {"maxima-of", required_argument, nullptr, OptionMaximaOf},
     {"lyapunov", optional_argument, nullptr, OptionLyapunov},
     {"analysis", required_argument, nullptr, OptionAnalysis},
+    {"svg", required_argument, nullptr, OptionSvg},
+    {"flat", no_argument, nullptr, OptionFlat},
+    {"log", required_argument, nullptr, OptionLog},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -124,6 +137,23 @@ static bool ParseColumns(const char *text, ColumnSelection *columns) {
     }
     if (read.count < 3) return false;
     *columns = read;
+    return true;
+}
+
+// "X,Z" and the like: one or more of the letters X, Y, Z and C (the colour), in either case, separated by commas.
+static bool ParseLogAxes(const char *text, LogAxes *log) {
+    static const char letters[] = "XYZC";
+    LogAxes read = {};
+    const char *p = text;
+    for (;;) {
+        const char *letter = *p != '\0' ? std::strchr(letters, std::toupper(static_cast<unsigned char>(*p))) : nullptr;
+        if (letter == nullptr) return false;
+        read.axis[letter - letters] = true;
+        if (p[1] == '\0') break;
+        if (p[1] != ',') return false;
+        p += 2;
+    }
+    *log = read;
     return true;
 }
 
@@ -196,6 +226,13 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
             sizeGiven = true;
             break;
         case OptionWatch: options.watch = true; break;
+        case OptionSvg: options.svgFile = optarg; break;
+        case OptionFlat: options.flat = true; break;
+        case OptionLog:
+            if (!ParseLogAxes(optarg, &options.log))
+                return Refuse(console, "--log wants one or more of X, Y, Z and C separated by commas, as X,Z: '%s'",
+                              optarg);
+            break;
         case OptionMethod:
             if (!MethodOfName(optarg, &options.method)) return RefuseMethod(console, optarg);
             methodGiven = true;
@@ -253,7 +290,8 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         return Refuse(console, "%s", "--save writes a simulated trajectory: it needs a parameter file, not points");
     if (methodGiven && options.mode != InputMode::Parameters)
         return Refuse(console, "%s", "--method chooses the integrator of a simulation: it needs a parameter file");
-    if (sizeGiven && options.pngFile == nullptr) return Refuse(console, "%s", "--size sets the size of --png FILE");
+    if (sizeGiven && options.pngFile == nullptr && options.svgFile == nullptr)
+        return Refuse(console, "%s", "--size sets the size of --png FILE or --svg FILE");
     const bool analysisAsked = options.analysis.lyapunov != LyapunovRequest::None || options.analysisFile != nullptr ||
                                maximaGiven;
     if (analysisAsked && options.mode != InputMode::Parameters)

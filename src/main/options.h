@@ -3,6 +3,7 @@
 // none reads kinovex.dat, one names the parameter file, two or more name the point file first (the rest is
 // ignored).
 #include "app/console.h"
+#include "app/log_scale.h"
 #include "app/point_file.h"
 #include "app/run_analysis.h"
 #include "sim/method.h"
@@ -17,7 +18,10 @@ struct ProgramOptions {
     bool noWindow = false;          // --no-window: everything but the window
     bool legend = false;            // --legend: the window opens with the legend shown
     const char *pngFile = nullptr;  // --png: the portrait drawn offscreen into this file, no window
-    int pngSize = 700;              // --size: its width and height in pixels
+    const char *svgFile = nullptr;  // --svg: the picture written as this SVG image, no window
+    int pngSize = 700;              // --size: the width and height in pixels of both pictures
+    LogAxes log = {};               // --log: the coordinates shown on a log scale
+    bool flat = false;              // --flat: the points unlit, in the colour bar's colours
     bool watch = false;             // --watch: a new run whenever the input file is saved
     IntegrationMethod method = IntegrationMethod::BuiltIn; // --method: the integrator of every simulated run
     AnalysisRequest analysis = {};  // --maxima-of, --lyapunov: what the analysis of a simulated run finds

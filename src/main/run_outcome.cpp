@@ -38,6 +38,7 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::NoMemory, -1, "Unable to allocate memory\n\n"},
     {RunOutcome::NoRange, 1, "I am sorry, you have only the attracting point.\n", nullptr,
      "kinovex: the first line that looks wrong may be why: %s\n"},
+    {RunOutcome::NoneOnLogScale, 1, nullptr, "kinovex: the log scale of --log leaves no points that vary\n"},
     {RunOutcome::ViewerFailed, 2, "Error OpenGL initialization.\n"},
     {RunOutcome::OffscreenFailed, 2, "Error OpenGL initialization: no offscreen context (EGL).\n"},
     {RunOutcome::ImageNotWritten, 2, nullptr}, // the export names the file and the error

@@ -18,9 +18,10 @@ enum class RunOutcome {
     IntegrationFailed,      // the integrator gave up during the sampling run
     NoMemory,               // the point memory cannot be obtained
     NoRange,                // the samples do not vary
+    NoneOnLogScale,         // --log leaves no points that vary (the line of the log scale gives the first left out)
     ViewerFailed,           // the window cannot be set up
     OffscreenFailed,        // --png: no offscreen OpenGL context
-    ImageNotWritten,        // --png: the picture's file cannot be written
+    ImageNotWritten,        // --png, --svg: the picture's file cannot be written
     TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
     AnalysisNotSaved,       // --analysis FILE cannot be written (an earlier FILE is left as it was)
     Stopped,                // a later run was asked to stop before its end (it has nothing to report)

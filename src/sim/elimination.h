@@ -68,7 +68,8 @@ template <typename Vector, int k> static bool EliminationStage(LinearSystem &lin
     // Multipliers, stored negated so the solve only adds; one division per stage. The updates take each in every
     // lane of a vector. Two lanes get a double from a register in one shuffle, so there it is formed once and
     // spread; four lanes would need a slower shuffle on the chain from the pivot to the updates, so there the
-    // pivot and the column are spread as they are loaded and the multiplier is formed in every lane.
+    // pivot and the column are spread as they are loaded and the multiplier is formed in every lane (one lane
+    // takes this way too, where it is the plain scalar one).
     Vector multiplier[NumSpecies];
     if constexpr (W == 2) {
         const double r = 1.0 / a[k][k];

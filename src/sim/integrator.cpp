@@ -343,14 +343,11 @@ IntegratorStatus CheckProgress(IntegratorState &in, const AdvanceControl &contro
     return status;
 }
 
-// Forward differences, one column per species (see DifferenceJacobianTwoLanes). The eight perturbed evaluations
+// Forward differences, one column per species (see DifferenceJacobianInLanes). The eight perturbed evaluations
 // go through the model as lanes of vectors, as many at once as the Solver's choice.
 void ComputeJacobian(Solver &s) {
     IntegratorState &in = s.Integrator;
-    if (in.Lanes == KernelLanes::Four)
-        DifferenceJacobianFourLanes(s.Constants, s.State.y, in.Rates, in.Jacobian);
-    else
-        DifferenceJacobianTwoLanes(s.Constants, s.State.y, in.Rates, in.Jacobian);
+    DifferenceJacobianInLanes(in.Lanes, s.Constants, s.State.y, in.Rates, in.Jacobian);
     s.Stats.Funs += NumSpecies;
     s.Stats.Jacs += 1;
 }

@@ -28,7 +28,7 @@ struct IntegratorState {
     int MinStepRun;           // consecutive steps reduced to below twice MinStep, with or without error
     int WindowSteps;          // accepted steps since WindowStart ...
     double WindowStart;       // ... the time at which the current window of the progress check began
-    KernelLanes Lanes;        // width of the vector kernels: set for this processor by the first step, unless set
+    KernelLanes Lanes;        // width of the kernels: set for this build and processor by the first step, unless set
 };
 
 struct Solver;
@@ -100,7 +100,7 @@ enum class [[nodiscard]] IntegratorStatus {
 // One accepted step from Integrator.Time (rejected attempts happen inside).
 IntegratorStatus IntegratorStep(Solver &s);
 // Forward-difference Jacobian at the state, using Integrator.Rates as f(y), by the kernel Integrator.Lanes names
-// (two lanes while it is still ForThisCpu).
+// (one lane while it is still ForThisCpu).
 void ComputeJacobian(Solver &s);
 // Integrates from Integrator.Time to Integrator.Time + interval; at least one step is taken. Stops at the first
 // step that fails, at the step budget or when the observer asks, and returns its status. An interval that is not

@@ -5,17 +5,14 @@
 
 void BuildIterationMatrix(LinearSystem &linear, const double jacobian[NumSpecies][NumSpecies], double hgamma,
                           KernelLanes lanes) {
-    if (lanes == KernelLanes::Four)
-        BuildRowsFourLanes(linear, jacobian, hgamma);
-    else
-        BuildRowsTwoLanes(linear, jacobian, hgamma);
+    BuildRowsInLanes(lanes, linear, jacobian, hgamma);
 }
 
 // Entries that are not numbers are not guarded against: a NaN never wins the pivot search and is not zero, so it
 // flows into the factors and from there into the step, whose finite-state check stops the run.
 int FactorLU(LinearSystem &linear, SolverStats &stats, KernelLanes lanes) {
     stats.LUm += 1;
-    return lanes == KernelLanes::Four ? FactorRowsFourLanes(linear) : FactorRowsTwoLanes(linear);
+    return FactorRowsInLanes(lanes, linear);
 }
 
 void SolveLU(const LinearSystem &linear, SolverStats &stats, double v[NumSpecies]) {

@@ -234,8 +234,5 @@ void TangentJacobian(const RateConstants &constants, const double y[NumSpecies],
                      double jacobian[NumSpecies][NumSpecies]) {
     double rates[NumSpecies];
     EvalRates(constants, y, rates);
-    if (KernelLanesOfThisCpu() == KernelLanes::Four)
-        DifferenceJacobianFourLanes(constants, y, rates, jacobian);
-    else
-        DifferenceJacobianTwoLanes(constants, y, rates, jacobian);
+    DifferenceJacobianInLanes(KernelLanesOfThisCpu(), constants, y, rates, jacobian);
 }

@@ -33,9 +33,17 @@ struct Attempt {
     double Measure; // the candidate's error measure: at most 1 passes
 };
 
+const RodasKernels &RodasKernelsInLanes(KernelLanes lanes) {
+#if KINOVEX_VECTOR_KERNELS
+    if (lanes == KernelLanes::Four) return RodasFourLanes;
+    if (lanes == KernelLanes::Two) return RodasTwoLanes;
+#endif
+    return RodasOneLane;
+}
+
 // The kernels of the method and of the width the solver's Lanes name.
 template <class Tableau> static const RodasMethodKernels &KernelsOf(const Solver &s) {
-    const RodasKernels &width = s.Integrator.Lanes == KernelLanes::Four ? RodasFourLanes : RodasTwoLanes;
+    const RodasKernels &width = RodasKernelsInLanes(s.Integrator.Lanes);
     if constexpr (std::is_same_v<Tableau, Rodas4Tableau>)
         return width.rodas4;
     else

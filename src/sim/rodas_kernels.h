@@ -1,8 +1,9 @@
 #pragma once
-// The vector parts of a step of the high-order methods (sim/rodas.cpp), in the two widths of the built-in
-// method's kernels (sim/kernel_lanes.h): the stages of an attempt, with the inverse of its iteration matrix, and
-// the coefficients of the step's interpolant. A lane holds one species, and every species goes through the same
-// operations in the same order in either width, so both give the same bits.
+// The vector parts of a step of the high-order methods (sim/rodas.cpp), in the widths of the built-in method's
+// kernels (sim/kernel_lanes.h): the stages of an attempt, with the inverse of its iteration matrix, and the
+// coefficients of the step's interpolant. A lane holds one species, and every species goes through the same
+// operations in the same order in every width, so all give the same bits.
+#include "sim/kernel_lanes.h"
 #include "sim/lu.h"
 #include "sim/model.h"
 #include "sim/rodas_tableaus.h"
@@ -31,5 +32,8 @@ struct RodasKernels {
     RodasMethodKernels rodas5P, rodas4;
 };
 
-// Two lanes in SSE2, and four in AVX for processors that have it (KernelLanes::Four).
-extern const RodasKernels RodasTwoLanes, RodasFourLanes;
+// The kernels of the width lanes names, as the built-in method's kernels choose theirs: one lane in every build;
+// two (SSE2) and four (AVX, on processors that have it) in builds for x86-64.
+const RodasKernels &RodasKernelsInLanes(KernelLanes lanes);
+
+extern const RodasKernels RodasOneLane, RodasTwoLanes, RodasFourLanes;

@@ -20,9 +20,11 @@
 // Column j of A^-1 is inverse[j].
 using InverseColumns = double[NumSpecies][NumSpecies];
 
-// The 2 x 2 or 4 x 4 block of the rows rows[0..W-1] (each a vector of W columns) as the vectors of its columns.
+// The block of W x W of the rows rows[0..W-1] (each a vector of W columns) as the vectors of its columns.
 template <typename Vector> static void TransposeBlock(const Vector rows[], Vector columns[]) {
-    if constexpr (LanesOf<Vector> == 2) {
+    if constexpr (LanesOf<Vector> == 1) {
+        columns[0] = rows[0];
+    } else if constexpr (LanesOf<Vector> == 2) {
         columns[0] = __builtin_shufflevector(rows[0], rows[1], 0, 2);
         columns[1] = __builtin_shufflevector(rows[0], rows[1], 1, 3);
     } else {
@@ -173,7 +175,7 @@ static void FormDenseOutput(const RodasAttempt &attempt, double dense[3][NumSpec
 
 // The kernels of one width.
 template <typename Vector>
-static constexpr RodasKernels KernelsOfWidth = {
+static constexpr RodasKernels RodasKernelsOf = {
     {AttemptStages<Vector, Rodas5PTableau>, FormDenseOutput<Vector, Rodas5PTableau>},
     {AttemptStages<Vector, Rodas4Tableau>, FormDenseOutput<Vector, Rodas4Tableau>},
 };

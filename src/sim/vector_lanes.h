@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for GCC vectors of doubles of any width, shared by the kernels of both widths. They have internal
-// linkage, so each kernel's file compiles its own copy with its own instruction set.
+// Helpers for GCC vectors of doubles of any width, shared by the kernels of every width. They have internal
+// linkage, so each kernel's file compiles its own copy with its own instruction set. A vector of one double is a
+// plain double to the compiler, and its helpers use no instruction of a particular processor.
 #include <cstring>
 #include <utility>
 
@@ -42,9 +43,12 @@ template <typename Vector, int from, int to> static Vector TakeLanes(Vector a, V
     return TakeLanesOf<from, to>(a, b, std::make_integer_sequence<int, LanesOf<Vector>>{});
 }
 
-// One bit per lane, set where the mask's lane is: the processor's move-mask instruction for the width.
+// One bit per lane, set where the mask's lane is: the lane itself, or the x86 move-mask instruction for the width
+// (only the kernels of more than one lane use it, in builds for x86-64).
 template <typename Vector> static int LaneBits(MaskOf<Vector> m) {
-    if constexpr (LanesOf<Vector> == 2)
+    if constexpr (LanesOf<Vector> == 1)
+        return m[0] & 1;
+    else if constexpr (LanesOf<Vector> == 2)
         return __builtin_ia32_movmskpd((Vector)m);
     else
         return __builtin_ia32_movmskpd256((Vector)m);

@@ -11,8 +11,9 @@ namespace {
 const int MaxIntervals = 7;
 const int MinTicks = 4;
 const double StepMantissas[] = {1, 2, 2.5, 5};
-// How far a value may lie outside the range and still count as on it: rounding of low / step.
-const double Slack = 1e-9;
+// How far a value may lie outside the range, in steps, and still count as on it: the rounding of low / step, and
+// of a range's end read as a float (2.4e-4 as 2.39999994e-4).
+const double Slack = 1e-6;
 // A tick's mantissa needs few digits (a step's digit, one more for 2.5); more would be the rounding of a range
 // too narrow for its values.
 const int MaxDecimals = 8;

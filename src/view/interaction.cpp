@@ -5,6 +5,7 @@
 #include "view/key_table.h"
 #include "view/plot_export.h"
 #include "view/png_image.h"
+#include "view/svg_picture.h"
 #include "view/viewer.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -83,11 +84,23 @@ void NextDrawMode(ViewState &v) { v.drawMode += 1; }
 void GrowPoints(ViewState &v) { v.pointSize += PointSizeStep; }
 void ShrinkPoints(ViewState &v) { v.pointSize += -PointSizeStep; }
 void ToggleLegend(ViewState &v) { v.legend = 1 - v.legend; }
+void ToggleFlat(ViewState &v) { v.flat = 1 - v.flat; }
+
+// All four coordinates on a log scale, or none when any is.
+void ToggleLog(Portrait &shown, const Console &console) {
+    const bool on = !shown.Log.Any();
+    ShowOnScales(shown, {{on, on, on, on}}, console);
+}
 
 void WritePlot(const PointSet &points, const Console &console) { ExportPlot(points, console); }
 // The picture the window shows, read back from its context, beside where "p" writes its plot.
 void WriteImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
     (void)ExportImage(shown, view, font, console, "Kinovex.png");
+}
+
+// The picture the window shows as an SVG image, beside the PNG image of "i".
+void WriteSvg(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
+    (void)ExportSvg(shown, view, font, console, "Kinovex.svg");
 }
 
 void RunAgain(PointSource &source) {
@@ -150,6 +163,11 @@ constexpr KeyBinding Keys[] = {
     {'i', "i", WriteImage, "write the window's picture as the PNG image Kinovex.png", nullptr,
      "writes the image Kinovex.png"},
     {'r', "r", RunAgain, "run the input file again, keeping the view", nullptr, "runs the input file again"},
+    {'l', "l", ToggleFlat, "flat or lit points: flat ones have the colour bar's colours", nullptr,
+     "draws the points flat or lit"},
+    {'o', "o", ToggleLog, "log scale on all four coordinates, or on none", nullptr, "switches the log scale"},
+    {KeyControlP, "Ctrl+P", WriteSvg, "write the window's picture as the SVG image Kinovex.svg", nullptr,
+     "writes the image Kinovex.svg"},
     {KeyEscape, "Escape", LeaveWindow{}, "end", nullptr, nullptr},
 };
 

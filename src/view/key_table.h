@@ -16,9 +16,10 @@ using ViewChange = void (*)(ViewState &view);                           // turns
 using PointsOutput = void (*)(const PointSet &points, const Console &console); // writes a file of the points
 // Draws what is shown as view says (which folds a draw mode beyond 2) and writes the picture.
 using PictureOutput = void (*)(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console);
+using ShownChange = void (*)(Portrait &shown, const Console &console); // shows the same values another way
 using SourceRequest = void (*)(PointSource &source); // asks the window's source for new points
 struct LeaveWindow {};                              // ends the window
-using KeyAction = std::variant<ViewChange, PointsOutput, PictureOutput, SourceRequest, LeaveWindow>;
+using KeyAction = std::variant<ViewChange, PointsOutput, PictureOutput, ShownChange, SourceRequest, LeaveWindow>;
 
 struct KeyBinding {
     int code;         // the toolkit's key code

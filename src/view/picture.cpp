@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "view/lighting.h"
+#include "view/portrait_list.h"
 #include "view/point_colour.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -13,29 +15,21 @@
 
 // Runs while the modelview matrix is the identity, so the positions are eye coordinates: the lights stay where
 // they are however the portrait is turned, moved or scaled. Only light 0 has a diffuse colour (OpenGL's default);
-// the other three add highlights.
+// the other three add highlights (view/lighting.h).
 void InitLighting(const ViewState &view) {
     const double s = view.viewScale;
-    const struct {
-        GLenum light;
-        double x, y, z, w; // x, y, z in units of s
-    } lights[] = {
-        {GL_LIGHT0, -0.5, -0.5, 1, 1},
-        {GL_LIGHT1, 0.5, 0.5, 1, 1},
-        {GL_LIGHT2, -0.5, 0.5, 1, 0}, // directional
-        {GL_LIGHT3, 0.5, -0.5, 1, 1},
-    };
     const GLfloat white[4] = {1, 1, 1, 1};
-    for (const auto &l : lights) {
+    for (int i = 0; i < PortraitLightCount; i++) {
+        const PortraitLight &l = PortraitLights[i];
         const GLfloat position[4] = {static_cast<GLfloat>(l.x * s), static_cast<GLfloat>(l.y * s),
                                      static_cast<GLfloat>(l.z * s), static_cast<GLfloat>(l.w)};
-        glLightfv(l.light, GL_POSITION, position);
-        glLightfv(l.light, GL_SPECULAR, white);
+        glLightfv(GL_LIGHT0 + i, GL_POSITION, position);
+        glLightfv(GL_LIGHT0 + i, GL_SPECULAR, white);
     }
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 0.5f};
+    const GLfloat ambient[4] = {LightModelAmbient, LightModelAmbient, LightModelAmbient, 0.5f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glEnable(GL_LIGHTING);
-    for (const auto &l : lights) glEnable(l.light);
+    for (int i = 0; i < PortraitLightCount; i++) glEnable(GL_LIGHT0 + i);
     glLineWidth(static_cast<GLfloat>(view.pointSize));
     glPointSize(static_cast<GLfloat>(view.pointSize));
 }
@@ -81,7 +75,7 @@ void SetPointMaterial(const GLfloat colour[4]) {
     glMaterialfv(GL_FRONT, GL_AMBIENT, colour);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
     glMaterialfv(GL_FRONT, GL_SPECULAR, colour);
-    glMaterialf(GL_FRONT, GL_SHININESS, 51.2f);
+    glMaterialf(GL_FRONT, GL_SHININESS, PointShininess);
 }
 
 // The normal is the vertex position itself, not normalised: brightness depends on distance from the origin too.
@@ -93,8 +87,8 @@ void SendPoint(const ViewState &view, const PointRecord &p) {
 
 } // namespace
 
-// Every frame sends all points in immediate mode, each with its material; no depth test, so later points are drawn
-// over earlier ones.
+// Every frame sends all points in immediate mode, each with its material (lit) or its colour (flat); no depth
+// test, so later points are drawn over earlier ones.
 void DrawPortrait(ViewState &view, const PointSet &set) {
     glLineWidth(static_cast<GLfloat>(view.pointSize));
     glPointSize(static_cast<GLfloat>(view.pointSize));
@@ -102,6 +96,11 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
     glShadeModel(GL_SMOOTH);
     glPushMatrix();
     glMultMatrixf(view.rotation);
+    const bool flat = view.flat == 1;
+    if (flat) {
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glDisable(GL_LIGHTING);
+    }
 
     GLenum primitive = GL_POINTS;
     if (view.drawMode == 1)
@@ -114,19 +113,37 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
     const PointRecord *points = set.PointBuffer.get();
     for (int i = 0; i < set.PointCount; i++) {
         GLfloat colour[4];
-        PointColour(points[i].v[3], i == 0, colour);
-        SetPointMaterial(colour);
+        if (flat) {
+            FlatColour(points[i].v[3], i == 0, colour);
+            glColor4fv(colour);
+        } else {
+            PointColour(points[i].v[3], i == 0, colour);
+            SetPointMaterial(colour);
+        }
         SendPoint(view, points[i]);
     }
     glEnd();
 
+    if (flat) glPopAttrib();
     glPopMatrix();
     glFlush();
 }
+
+LegendScales ScalesOf(const Portrait &shown) { return {shown.Ranges, shown.Log, shown.Points.PointCount}; }
 
 void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
     DrawPortrait(view, shown.Points);
     if (view.legend != 1) return;
     PrepareLegendFont(font, console);
-    DrawLegend(font, view, shown.Labels, shown.Points.PointCount);
+    DrawLegend(font, view, shown.Labels, ScalesOf(shown));
 }
+
+void ListPicture(DrawingList &list, const Portrait &shown, const ViewState &view, LegendFont &font,
+                 const Console &console) {
+    ClearList(list, view.windowWidth, view.windowHeight);
+    AddPortrait(list, view, shown.Points);
+    if (view.legend != 1) return;
+    PrepareLegendFont(font, console);
+    AddLegend(list, font.font, view, shown.Labels, ScalesOf(shown));
+}
+

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "app/file_replace.h"
 #include "view/viewer.h"
@@ -34,7 +35,7 @@ void PngWarning(png_structp, png_const_charp) {}
 // Encodes the image into file; returns false when libpng gave up. Kept apart from WritePngImage so that nothing
 // with a destructor lives across the setjmp.
 bool Encode(png_structp png, png_infop info, FileReplacement &file, int width, int height,
-            const unsigned char *rgb) {
+            const unsigned char *rgb, const PictureNotes &notes) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_write_fn(png, &file, WriteBlock, FlushBlocks);
     // The fastest deflate level: a picture of 8192 x 8192 pixels is written in a few seconds, and the portrait's
@@ -42,6 +43,20 @@ bool Encode(png_structp png, png_infop info, FileReplacement &file, int width, i
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The notes as text chunks under PNG's registered keywords; an empty one is left out.
+    png_text chunks[3];
+    int count = 0;
+    for (const auto &[keyword, text] : {std::pair{"Software", &notes.software}, std::pair{"Source", &notes.source},
+                                        std::pair{"Description", &notes.values}}) {
+        if (text->empty()) continue;
+        chunks[count] = {};
+        chunks[count].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[count].key = const_cast<char *>(keyword);
+        chunks[count].text = const_cast<char *>(text->c_str());
+        chunks[count].text_length = text->size();
+        count++;
+    }
+    if (count > 0) png_set_text(png, info, chunks, count);
     png_write_info(png, info);
     const size_t stride = 3 * static_cast<size_t>(width);
     for (int row = height - 1; row >= 0; row--) png_write_row(png, rgb + stride * static_cast<size_t>(row));
@@ -51,13 +66,13 @@ bool Encode(png_structp png, png_infop info, FileReplacement &file, int width, i
 
 } // namespace
 
-int WritePngImage(const char *path, int width, int height, const unsigned char *rgb) {
+int WritePngImage(const char *path, int width, int height, const unsigned char *rgb, const PictureNotes &notes) {
     FileReplacement file;
     BeginReplacement(file, path);
     if (file.error == 0) {
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
         png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-        const bool encoded = info != nullptr && Encode(png, info, file, width, height, rgb);
+        const bool encoded = info != nullptr && Encode(png, info, file, width, height, rgb, notes);
         if (!encoded && file.error == 0) file.error = info == nullptr ? ENOMEM : EIO;
         png_destroy_write_struct(&png, &info);
     }
@@ -79,7 +94,7 @@ int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const 
     if (rgb != nullptr) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.get());
-        error = WritePngImage(path, width, height, rgb.get());
+        error = WritePngImage(path, width, height, rgb.get(), shown.Notes);
     }
     if (error != 0) {
         ReportWriteFailure(path, error, console);

@@ -6,10 +6,12 @@
 
 // Writes rgb, width x height pixels of 8-bit RGB with its rows from the bottom up (as glReadPixels gives them), to
 // path as a PNG, replacing an earlier file only once the new one is complete (app/file_replace.h). Returns 0, or
-// the errno of the failure (EIO for one of libpng's own).
-[[nodiscard]] int WritePngImage(const char *path, int width, int height, const unsigned char *rgb);
+// the errno of the failure (EIO for one of libpng's own). The notes go into text chunks: Software, Source and
+// Description (the run's values).
+[[nodiscard]] int WritePngImage(const char *path, int width, int height, const unsigned char *rgb,
+                                const PictureNotes &notes = {});
 
 // Draws the picture of shown as view says in the current OpenGL context (its legend's text set with font), reads it back from the viewport of the
 // last ReshapeView and writes it to path, with the lines "Creating PNG file PATH" and "Creating PNG file PATH -
-// all done", or the error line, on console. Returns 0 or the error.
+// all done", or the error line, on console; shown's notes go into it. Returns 0 or the error.
 int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path);

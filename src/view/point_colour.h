@@ -10,3 +10,10 @@ inline void PointColour(float c, bool first, float colour[4]) {
     colour[2] = first ? c : 4 * c;
     colour[3] = 1;
 }
+
+// The colour a pixel shows of that material unlit: each component clamped to 1. The colour bar shows it, and the
+// flat picture draws each point in it, so that the bar reads true there.
+inline void FlatColour(float c, bool first, float colour[4]) {
+    PointColour(c, first, colour);
+    for (int k = 0; k < 3; k++) colour[k] = colour[k] > 1 ? 1 : colour[k];
+}

@@ -253,7 +253,7 @@ int KeyCodeOf(int key, int special) {
     // Only digits, letters, Space, Return and Escape have codes; punctuation would otherwise collide with the
     // arrow codes 37 to 40.
     if ((key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z')) return key;
-    if (key == KeySpace || key == KeyReturn || key == KeyEscape) return key;
+    if (key == KeySpace || key == KeyReturn || key == KeyEscape || key == KeyControlP) return key;
     return -1;
 }
 

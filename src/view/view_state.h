@@ -12,6 +12,7 @@ struct ViewState {
     float offsetX, offsetY, offsetZ;
     int windowWidth, windowHeight; // last size passed to ReshapeView
     int legend;            // 1: the legend is drawn over the portrait
+    int flat;              // 1: the points unlit, each in the colour the colour bar shows for it
 };
 
 // The left-button drag that turns the portrait.

@@ -28,6 +28,10 @@ struct KeyRun {
         output(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
         return EventReply::Repaint;
     }
+    EventReply operator()(ShownChange change) const {
+        change(viewer.Shown, viewer.console);
+        return EventReply::Repaint;
+    }
     EventReply operator()(SourceRequest request) const {
         request(viewer.Source);
         return EventReply::Repaint;

@@ -41,3 +41,8 @@ void DrawPortrait(ViewState &view, const PointSet &points);
 // The whole picture: the portrait, and over it the legend when view.legend is 1. Presents nothing: the window
 // presents it, the image key and the offscreen picture read it back.
 void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console);
+// The same picture as a drawing list in the pixels of view's last reshape (view/drawing_list.h), for the SVG.
+void ListPicture(DrawingList &list, const Portrait &shown, const ViewState &view, LegendFont &font,
+                 const Console &console);
+// What the legend shows of the points: the ranges in use, the log axes and the number of points.
+LegendScales ScalesOf(const Portrait &shown);

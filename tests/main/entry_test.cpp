@@ -374,7 +374,7 @@ TEST(Entry, RefusesAnUnusableImageSize) {
         {{"--png", "a.png", "--size", "big"}, "--size wants a whole number of pixels from 1 to 8192: 'big'"},
         {{"--png", "a.png", "--size", "99999999999999999999"},
          "--size wants a whole number of pixels from 1 to 8192: '99999999999999999999'"},
-        {{"--size", "700"}, "--size sets the size of --png FILE"},
+        {{"--size", "700"}, "--size sets the size of --png FILE or --svg FILE"},
     };
     for (const auto &c : cases) {
         ScratchDir dir;
@@ -492,7 +492,7 @@ TEST(Options, TableOfArgumentCases) {
                 "--save writes a simulated trajectory: it needs a parameter file, not points"),
         Refused("--points and a file argument", {"--points", "p.txt", "run.dat"},
                 "--points and the file 'run.dat' both name the input"),
-        Refused("--size without --png", {"--size", "100", "run.dat"}, "--size sets the size of --png FILE"),
+        Refused("--size without --png", {"--size", "100", "run.dat"}, "--size sets the size of --png FILE or --svg FILE"),
         Refused("--size out of range", {"--png", "a.png", "--size", "0"},
                 "--size wants a whole number of pixels from 1 to 8192: '0'"),
     };

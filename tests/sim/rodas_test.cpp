@@ -1,11 +1,12 @@
 // The high-order methods: their order and that of their interpolant, the dense output at sample times, runs that
-// the caller restarts, stops or spoils, and their kernels' solves in both widths.
+// the caller restarts, stops or spoils, and their kernels' solves in every width.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "sim/integrator.h"
 #include "sim/kernel_lanes.h"
@@ -191,17 +192,27 @@ TEST_P(IntervalTable, BudgetAndObserverEndTheIntervalEarly) {
     EXPECT_LT(watched.Integrator.Time, DefaultTransient);
 }
 
-// A run in four lanes takes the same steps to the same bits as one in two.
-TEST_P(IntervalTable, BothWidthsGiveTheSameRun) {
-    if (KernelLanesOfThisCpu() != KernelLanes::Four) GTEST_SKIP() << "no AVX: the four-lane kernels cannot run";
-    Solver two = DefaultWith(GetParam().method), four = DefaultWith(GetParam().method);
-    two.Integrator.Lanes = KernelLanes::Two;
-    four.Integrator.Lanes = KernelLanes::Four;
-    ASSERT_EQ(AdvanceBy(two, DefaultTransient), IntegratorStatus::Ok);
-    ASSERT_EQ(AdvanceBy(four, DefaultTransient), IntegratorStatus::Ok);
-    EXPECT_EQ(four.Stats.Steps, two.Stats.Steps);
-    EXPECT_EQ(four.Rodas.RejectedSteps, two.Rodas.RejectedSteps);
-    for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(four.State.y[i], two.State.y[i]) << "y[" << i << "]";
+// The widths wider than one lane that this build and processor run; each must give the bits of one lane.
+std::vector<KernelLanes> WiderLanesHere() {
+    std::vector<KernelLanes> lanes;
+    for (KernelLanes l : {KernelLanes::Two, KernelLanes::Four})
+        if (KernelLanesRunHere(l)) lanes.push_back(l);
+    return lanes;
+}
+
+// A run in every width takes the same steps to the same bits as one in one lane.
+TEST_P(IntervalTable, EveryWidthGivesTheSameRun) {
+    Solver one = DefaultWith(GetParam().method);
+    one.Integrator.Lanes = KernelLanes::One;
+    ASSERT_EQ(AdvanceBy(one, DefaultTransient), IntegratorStatus::Ok);
+    for (KernelLanes lanes : WiderLanesHere()) {
+        Solver wide = DefaultWith(GetParam().method);
+        wide.Integrator.Lanes = lanes;
+        ASSERT_EQ(AdvanceBy(wide, DefaultTransient), IntegratorStatus::Ok);
+        EXPECT_EQ(wide.Stats.Steps, one.Stats.Steps) << static_cast<int>(lanes) << " lanes";
+        EXPECT_EQ(wide.Rodas.RejectedSteps, one.Rodas.RejectedSteps);
+        for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(wide.State.y[i], one.State.y[i]) << "y[" << i << "]";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rodas, IntervalTable, ::testing::ValuesIn(MethodCases), CaseName<MethodCase>);
@@ -209,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Rodas, IntervalTable, ::testing::ValuesIn(MethodCases),
 // ---- Kernels ---------------------------------------------------------------------------------------------------
 
 // The first stage of an attempt is A^-1 (hgamma f) for the factors it is given, whatever rows their pivoting
-// interchanged, and both widths give it to the same bits. The reference is the shared LU solve, which the LU tests
+// interchanged, and every width gives it to the same bits. The reference is the shared LU solve, which the LU tests
 // check on their own.
 struct SolveCase {
     const char *name;
@@ -226,12 +237,12 @@ const SolveCase SolveCases[] = {
 
 struct SolveTable : ::testing::TestWithParam<SolveCase> {};
 
-TEST_P(SolveTable, FirstStageIsTheSolveInBothWidths) {
+TEST_P(SolveTable, FirstStageIsTheSolveInEveryWidth) {
     LinearSystem linear = {};
     for (int i = 0; i < NumSpecies; i++)
         for (int j = 0; j < NumSpecies; j++) linear.IterationMatrix[i][j] = GetParam().entry(i, j);
     SolverStats stats = {};
-    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::Two), 0);
+    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::One), 0);
     const double hgamma = 0.375;
     const double y[NumSpecies] = {1, 2, 3, 4, 5, 6, 7, 8};
     const double rates[NumSpecies] = {3, -1, 4, -1.5, 5, -9, 2.5, 6};
@@ -239,15 +250,18 @@ TEST_P(SolveTable, FirstStageIsTheSolveInBothWidths) {
     for (int i = 0; i < NumSpecies; i++) expected[i] = hgamma * rates[i];
     SolveLU(linear, stats, expected);
     const RateConstants constants = {};
-    RodasAttempt two = {}, four = {};
-    RodasTwoLanes.rodas5P.stages(constants, linear, y, rates, hgamma, two);
+    RodasAttempt one = {};
+    RodasKernelsInLanes(KernelLanes::One).rodas5P.stages(constants, linear, y, rates, hgamma, one);
     double scale = 0.0;
     for (double x : expected) scale = std::fmax(scale, std::fabs(x));
-    for (int i = 0; i < NumSpecies; i++) EXPECT_NEAR(two.U[0][i], expected[i], 1e-13 * scale) << "U[0][" << i << "]";
-    if (KernelLanesOfThisCpu() != KernelLanes::Four) GTEST_SKIP() << "no AVX: the four-lane kernels cannot run";
-    RodasFourLanes.rodas5P.stages(constants, linear, y, rates, hgamma, four);
-    for (int s = 0; s < MaxStages; s++)
-        for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(four.U[s][i], two.U[s][i]) << "U[" << s << "][" << i << "]";
+    for (int i = 0; i < NumSpecies; i++) EXPECT_NEAR(one.U[0][i], expected[i], 1e-13 * scale) << "U[0][" << i << "]";
+    for (KernelLanes lanes : WiderLanesHere()) {
+        RodasAttempt wide = {};
+        RodasKernelsInLanes(lanes).rodas5P.stages(constants, linear, y, rates, hgamma, wide);
+        for (int s = 0; s < MaxStages; s++)
+            for (int i = 0; i < NumSpecies; i++)
+                EXPECT_EQ(wide.U[s][i], one.U[s][i]) << static_cast<int>(lanes) << " lanes, U[" << s << "][" << i << "]";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rodas, SolveTable, ::testing::ValuesIn(SolveCases), CaseName<SolveCase>);

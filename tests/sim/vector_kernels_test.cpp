@@ -1,9 +1,9 @@
-// The vector kernels against plain scalar computations, bit for bit. The model's pair evaluation, and the
-// difference Jacobian and the elimination on whole rows, each in its two-lane (SSE2) and four-lane (AVX) kernel,
-// must give exactly the doubles that one scalar operation after another gives: on random inputs (magnitudes over
-// many decades, both signs, zeros of both signs, infinities, NaN, subnormals), on matrices with zeros in many
-// places (every case of the elimination's update: all columns of a vector, some of them, none) and on the states
-// and matrices of a real run.
+// The kernels against plain scalar computations, bit for bit. The model's pair evaluation, and the difference
+// Jacobian and the elimination on whole rows, each in its one-lane (scalar), two-lane (SSE2) and four-lane (AVX)
+// kernel where the build and the processor have it, must give exactly the doubles that one scalar operation after
+// another gives: on random inputs (magnitudes over many decades, both signs, zeros of both signs, infinities, NaN,
+// subnormals), on matrices with zeros in many places (every case of the elimination's update: all columns of a
+// vector, some of them, none) and on the states and matrices of a real run.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -95,18 +95,24 @@ TEST(VectorKernels, PairEvaluationGivesTheScalarRatesInEachLane) {
         ExpectPairMatchesScalar(states[n].Constants, states[n - 1].State.y, states[n].State.y);
 }
 
-// Each width of the kernels forced in turn; four lanes only where the processor has AVX.
+// Each width of the kernels forced in turn, where the build has it and the processor runs it: the vector widths
+// only in builds for x86-64, four lanes only where the processor has AVX.
 class KernelWidth : public ::testing::TestWithParam<KernelLanes> {
   protected:
     void SetUp() override {
-        if (GetParam() == KernelLanes::Four && !__builtin_cpu_supports("avx"))
-            GTEST_SKIP() << "this processor has no AVX";
+        if (!KernelLanesRunHere(GetParam())) GTEST_SKIP() << "this build or processor has no such kernels";
     }
 };
 
+const auto EveryWidth = ::testing::Values(KernelLanes::One, KernelLanes::Two, KernelLanes::Four);
+
 // The name of a test case by the kernels it forces.
 std::string LanesName(const ::testing::TestParamInfo<KernelLanes> &info) {
-    return info.param == KernelLanes::Four ? "FourLanesAvx" : "TwoLanesSse2";
+    switch (info.param) {
+    case KernelLanes::Four: return "FourLanesAvx";
+    case KernelLanes::Two: return "TwoLanesSse2";
+    default: return "OneLaneScalar";
+    }
 }
 
 // ---- Difference Jacobian -------------------------------------------------------------------------------------
@@ -114,7 +120,7 @@ std::string LanesName(const ::testing::TestParamInfo<KernelLanes> &info) {
 class JacobianKernel : public KernelWidth {};
 
 // Column j of the forward-difference Jacobian, one scalar evaluation per column, with the integrator's
-// increment: 1e-7 |y[j]|, at least 1e-12. The kernel named by lanes computes it; the two-lane kernel on the same
+// increment: 1e-7 |y[j]|, at least 1e-12. The kernel named by lanes computes it; the one-lane kernel on the same
 // state must give the same bits as well.
 void ExpectJacobianMatchesColumnByColumn(Solver s, KernelLanes lanes) {
     EvalRates(s.Constants, s.State.y, s.Integrator.Rates);
@@ -124,9 +130,9 @@ void ExpectJacobianMatchesColumnByColumn(Solver s, KernelLanes lanes) {
     for (int i = 0; i < NumSpecies; i++) EXPECT_TRUE(SameDouble(s.State.y[i], before.State.y[i]));
     EXPECT_EQ(s.Stats.Funs, before.Stats.Funs + 8);
     EXPECT_EQ(s.Stats.Jacs, before.Stats.Jacs + 1);
-    Solver twoLanes = before;
-    twoLanes.Integrator.Lanes = KernelLanes::Two;
-    ComputeJacobian(twoLanes);
+    Solver oneLane = before;
+    oneLane.Integrator.Lanes = KernelLanes::One;
+    ComputeJacobian(oneLane);
     for (int j = 0; j < NumSpecies; j++) {
         double y[NumSpecies], f[NumSpecies];
         for (int i = 0; i < NumSpecies; i++) y[i] = before.State.y[i];
@@ -137,8 +143,8 @@ void ExpectJacobianMatchesColumnByColumn(Solver s, KernelLanes lanes) {
             EXPECT_TRUE(SameDouble(s.Integrator.Jacobian[i][j], (f[i] - before.Integrator.Rates[i]) * (1.0 / delta)))
                 << "J[" << i << "][" << j << "]";
             EXPECT_EQ(std::bit_cast<std::uint64_t>(s.Integrator.Jacobian[i][j]),
-                      std::bit_cast<std::uint64_t>(twoLanes.Integrator.Jacobian[i][j]))
-                << "J[" << i << "][" << j << "] against the two-lane kernel";
+                      std::bit_cast<std::uint64_t>(oneLane.Integrator.Jacobian[i][j]))
+                << "J[" << i << "][" << j << "] against the one-lane kernel";
         }
     }
 }
@@ -155,26 +161,25 @@ TEST_P(JacobianKernel, GivesTheScalarDifferenceQuotients) {
 }
 
 // The default transient with the kernel forced from the start ends at the bits and counters of the run with the
-// two-lane kernel, and the first step keeps a kernel that was set before it.
+// kernels this build and processor choose, and the first step keeps a kernel that was set before it.
 TEST_P(JacobianKernel, DefaultTransientEndsAtTheSameBits) {
-    Solver forced = DefaultSolver(), twoLanes = DefaultSolver();
+    Solver forced = DefaultSolver(), chosen = DefaultSolver();
     forced.Integrator.Lanes = GetParam();
-    twoLanes.Integrator.Lanes = KernelLanes::Two;
     ASSERT_EQ(AdvanceBy(forced, DefaultTransient), IntegratorStatus::Ok);
-    ASSERT_EQ(AdvanceBy(twoLanes, DefaultTransient), IntegratorStatus::Ok);
+    ASSERT_EQ(AdvanceBy(chosen, DefaultTransient), IntegratorStatus::Ok);
     EXPECT_EQ(forced.Integrator.Lanes, GetParam());
-    EXPECT_EQ(forced.Stats.Funs, twoLanes.Stats.Funs);
-    EXPECT_EQ(forced.Stats.Jacs, twoLanes.Stats.Jacs);
-    EXPECT_EQ(forced.Stats.Steps, twoLanes.Stats.Steps);
+    EXPECT_EQ(chosen.Integrator.Lanes, KernelLanesOfThisCpu());
+    EXPECT_EQ(forced.Stats.Funs, chosen.Stats.Funs);
+    EXPECT_EQ(forced.Stats.Jacs, chosen.Stats.Jacs);
+    EXPECT_EQ(forced.Stats.Steps, chosen.Stats.Steps);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(forced.Integrator.Time),
-              std::bit_cast<std::uint64_t>(twoLanes.Integrator.Time));
+              std::bit_cast<std::uint64_t>(chosen.Integrator.Time));
     for (int i = 0; i < NumSpecies; i++)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(forced.State.y[i]), std::bit_cast<std::uint64_t>(twoLanes.State.y[i]))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(forced.State.y[i]), std::bit_cast<std::uint64_t>(chosen.State.y[i]))
             << "y[" << i << "]";
 }
 
-INSTANTIATE_TEST_SUITE_P(VectorKernels, JacobianKernel, ::testing::Values(KernelLanes::Two, KernelLanes::Four),
-                         LanesName);
+INSTANTIATE_TEST_SUITE_P(Kernels, JacobianKernel, EveryWidth, LanesName);
 
 // ---- Elimination and solve -----------------------------------------------------------------------------------
 
@@ -265,7 +270,6 @@ TEST_P(EliminationKernel, SolvesToTheBitsOfTheTextbookElimination) {
     EXPECT_GT(solved, 10000);
 }
 
-INSTANTIATE_TEST_SUITE_P(VectorKernels, EliminationKernel, ::testing::Values(KernelLanes::Two, KernelLanes::Four),
-                         LanesName);
+INSTANTIATE_TEST_SUITE_P(Kernels, EliminationKernel, EveryWidth, LanesName);
 
 } // namespace

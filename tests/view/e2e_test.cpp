@@ -83,6 +83,13 @@ std::string WindowArea(const std::string &shot) {
 }
 
 // A picture file as 8-bit RGB, top row first, through ImageMagick ("" when it cannot be read); its size too.
+// Where the opening view of a window of size x size pixels draws the portrait's box with its ticks and numbers.
+PixelBox OpeningBoxArea(int size) {
+    ViewState view;
+    view.windowWidth = view.windowHeight = size;
+    return BoxTicksArea(view);
+}
+
 std::string ImagePixels(const std::string &path, int *width = nullptr, int *height = nullptr) {
     const CommandResult converted = RunCommand({"convert", path, "-depth", "8", "ppm:-"});
     int w = 0, h = 0, maximum = 0, consumed = 0;
@@ -428,23 +435,24 @@ TEST(ViewerSetUp, FailsWithItsOwnMessageAndCode2) {
 // The legend and the images
 // ---------------------------------------------------------------------------------------------------------------
 
-// The legend is off at the start; "h" changes pixels only in its areas, and in each of them; a second "h" gives
-// back the picture exactly. The window's opening names the keys h, i and r on the diagnostics.
+// The legend is off at the start; "h" changes pixels only in its areas and around the portrait's box, and in
+// each of them; a second "h" gives back the picture exactly. The window's opening names its keys on the diagnostics.
 TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     const std::string start = picture;
     Run({"key", "h"});
     const std::string shown = NewPicture();
     ASSERT_FALSE(shown.empty());
-    PixelBox areas[LegendAreaCount];
+    PixelBox areas[LegendAreaCount + 1];
     LegendAreas(700, 700, areas);
-    int changedIn[LegendAreaCount] = {}, changedOutside = 0;
+    areas[LegendAreaCount] = OpeningBoxArea(700);
+    int changedIn[LegendAreaCount + 1] = {}, changedOutside = 0;
     for (int row = 0; row < 768; row++)
         for (int x = 0; x < 1024; x++) {
             const size_t at = 3 * (static_cast<size_t>(row) * 1024 + x);
             if (shown.compare(at, 3, start, at, 3) == 0) continue;
             const int y = 699 - row; // the areas count rows from the window's bottom
             int area = -1;
-            for (int a = 0; a < LegendAreaCount && x < 700; a++)
+            for (int a = 0; a <= LegendAreaCount && x < 700 && area < 0; a++)
                 if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
             if (area < 0)
                 changedOutside++;
@@ -452,11 +460,12 @@ TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
                 changedIn[area]++;
         }
     EXPECT_EQ(changedOutside, 0);
-    for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+    for (int a = 0; a <= LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
     Run({"key", "h"});
     EXPECT_TRUE(Shows(start));
     EXPECT_NE(Console().find("h shows or hides the legend, i writes the image Kinovex.png, r runs the input file "
-                             "again\n"),
+                             "again, l draws the points flat or lit, o switches the log scale, Ctrl+P writes the "
+                             "image Kinovex.svg\n"),
               std::string::npos);
 }
 
@@ -655,6 +664,7 @@ TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
     ASSERT_EQ(plain.size(), 3u * 700 * 700);
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
+    const PixelBox box = OpeningBoxArea(700);
     const struct {
         const char *what;
         std::string config;
@@ -677,13 +687,17 @@ TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
         ASSERT_EQ(textless.size(), plain.size());
         // Pixels that differ from the picture without the legend, outside the areas and in each of them, and
         // pixels of the areas that differ from the legend with its text.
-        int outside = 0, changedIn[LegendAreaCount] = {}, unlikeWithText[LegendAreaCount] = {};
+        int outside = 0, nearBox = 0, changedIn[LegendAreaCount] = {}, unlikeWithText[LegendAreaCount] = {};
         for (size_t at = 0; at < plain.size(); at += 3) {
             const int x = static_cast<int>(at / 3 % 700), y = 699 - static_cast<int>(at / 3 / 700);
             const bool changed = textless.compare(at, 3, plain, at, 3) != 0;
             int area = -1;
             for (int a = 0; a < LegendAreaCount; a++)
                 if (x >= areas[a].x0 && x < areas[a].x1 && y >= areas[a].y0 && y < areas[a].y1) area = a;
+            if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1 && area < 0) {
+                nearBox += changed;
+                continue;
+            }
             if (area < 0) {
                 outside += changed;
                 continue;
@@ -692,6 +706,7 @@ TEST(OffscreenLegend, WithoutItsFontSaysSoInOneLineAndDrawsTheRest) {
             unlikeWithText[area] += textless.compare(at, 3, withText, at, 3) != 0;
         }
         EXPECT_EQ(outside, 0);
+        EXPECT_GT(nearBox, 300) << "no box's edges and ticks";
         EXPECT_GT(changedIn[0], 50) << "no axes' lines";
         EXPECT_GT(changedIn[1], 1000) << "no colour bar";
         EXPECT_EQ(changedIn[2], 0) << "the status line, which is only text, is drawn";

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/point_set.h"
 #include "support/captured_console.h"
 #include "support/run_program.h"
 #include "view/bindings.h"
 #include "view/interaction.h"
+#include "app/shown_points.h"
 #include "view/plot_export.h"
 #include "view/scratch_cwd.h"
 #include "view/view_state.h"
@@ -361,4 +363,43 @@ TEST(Drag, ReleaseThenPressElsewhereDoesNotJump) {
     RotateView(0, 1, 0, 0, expected.rotation);
     RotateView(1, 0, 0, -1, expected.rotation);
     EXPECT_TRUE(SameView(viewer.Look.View, expected));
+}
+
+// "l" flips the points between lit and flat; "o" puts all four coordinates on a log scale and takes them off it
+// again, the shown points made anew from the values each time (back to the same bits), with no text on the run's
+// output; Ctrl+P writes the picture as Kinovex.svg in the current folder, a square for each point.
+TEST(PictureKeys, FlatLogAndTheSvgImage) {
+    ScratchCurrentDir here;
+    CapturedConsole captured;
+    Viewer viewer = {};
+    viewer.console = captured.console();
+    PointSet &values = viewer.Shown.Values;
+    ASSERT_TRUE(ObtainPointBuffer(values, 50));
+    for (int i = 0; i < 50; i++) values.PointBuffer[i] = {{1e-8f * (i + 1), 2e-6f + 1e-7f * i, 0.5f, 1e-10f * (1 + i % 9)}};
+    values.PointCount = 50;
+    ASSERT_EQ(ShowValues(values, {}, viewer.Shown.Points, viewer.Shown.Ranges, NullConsole()), ShownOutcome::Shown);
+    const std::vector<PointRecord> linear(viewer.Shown.Points.PointBuffer.get(), viewer.Shown.Points.PointBuffer.get() + 50);
+    viewer.Look.View.windowWidth = viewer.Look.View.windowHeight = 700;
+
+    Press(viewer, 'l');
+    EXPECT_EQ(viewer.Look.View.flat, 1);
+    Press(viewer, 'l');
+    EXPECT_EQ(viewer.Look.View.flat, 0);
+
+    Press(viewer, 'o');
+    for (int f = 0; f < 4; f++) EXPECT_TRUE(viewer.Shown.Log.axis[f]) << f;
+    EXPECT_DOUBLE_EQ(viewer.Shown.Ranges.min[0], std::log10(1e-8f));
+    EXPECT_DOUBLE_EQ(viewer.Shown.Ranges.max[0], std::log10(5e-7f));
+    EXPECT_EQ(viewer.Shown.Points.PointCount, 50);
+    Press(viewer, 'o');
+    EXPECT_FALSE(viewer.Shown.Log.Any());
+    EXPECT_EQ(std::memcmp(linear.data(), viewer.Shown.Points.PointBuffer.get(), 50 * sizeof(PointRecord)), 0);
+    EXPECT_EQ(captured.out, "");
+
+    Press(viewer, KeyControlP);
+    EXPECT_EQ(captured.out, "Creating SVG file Kinovex.svg\nCreating SVG file Kinovex.svg - all done\n");
+    const std::string svg = ReadWholeFile("Kinovex.svg");
+    int squares = 0;
+    for (size_t at = svg.find("<rect x="); at != std::string::npos; at = svg.find("<rect x=", at + 1)) squares++;
+    EXPECT_EQ(squares, 50);
 }

@@ -29,7 +29,8 @@ protected:
             viewer.Shown.Points.PointBuffer[i] = {{t - 0.5f, 0.5f - t, 0.4f * (t - 0.5f), t}};
         }
         viewer.Shown.Points.PointCount = 400;
-        viewer.Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br", 1.43e-12, 2.86e-10};
+        viewer.Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br"};
+        viewer.Shown.Ranges = {{1.2e-9, 3.1e-7, 4.4e-10, 1.43e-12}, {4.8e-6, 2.6e-5, 7.9e-8, 2.86e-10}};
         viewer.console = NullConsole();
         ReshapeView(viewer.Look.View, 700, 700);
     }
@@ -46,10 +47,17 @@ bool Inside(const PixelBox &box, int x, int y) { return x >= box.x0 && x < box.x
 
 } // namespace
 
-// The legend changes pixels in each of its areas and none outside them, in every projection and draw mode and
-// turned, with the species' names and with names as long as a header may give; the frame without it is the same
-// before and after (no state is left behind). Each text of its layout lies, as measured, within one area, and
-// pixels are lit where it lies.
+// The box of a placed text's pixels, as measured.
+PixelBox BoxOf(TextFont &font, const PlacedText &placed) {
+    const TextExtent extent = MeasureText(font, placed.pixelSize, placed.text);
+    return {placed.x + extent.left, placed.y + extent.bottom, placed.x + extent.right, placed.y + extent.top};
+}
+
+// The legend changes pixels in each of its areas and elsewhere only where its drawing list puts the box's edges,
+// ticks and numbers, in every projection and draw mode and turned, with the species' names and with names as long
+// as a header may give; the frame without it is the same before and after (no state is left behind). The texts
+// at the window's edges (the last text item) each lie, as measured, within one area, and pixels are lit where
+// every text lies.
 TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
     PixelBox areas[LegendAreaCount];
     LegendAreas(700, 700, areas);
@@ -67,37 +75,58 @@ TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
         const Frame without = Draw(0);
         const Frame with = Draw(1);
         EXPECT_TRUE(Draw(0).rgb == without.rgb) << "the frame after the legend differs";
-        int changedIn[LegendAreaCount] = {}, changedOutside = 0;
+        const DrawingList &list = viewer.Font.list;
+        // Where the box's lines and numbers may change pixels: each line's bounding box and a pixel around it,
+        // and each number's box.
+        std::vector<PixelBox> drawn;
+        for (const ListItem &item : list.items) {
+            if (item.shape == ListShape::Lines)
+                for (int i = item.first; i + 1 < item.first + item.count; i += 2) {
+                    const ListVertex &a = list.vertices[i], &b = list.vertices[i + 1];
+                    drawn.push_back({static_cast<int>(std::min(a.x, b.x)) - 2, static_cast<int>(std::min(a.y, b.y)) - 2,
+                                     static_cast<int>(std::max(a.x, b.x)) + 3, static_cast<int>(std::max(a.y, b.y)) + 3});
+                }
+            if (item.shape == ListShape::Text)
+                for (int i = item.first; i < item.first + item.count; i++)
+                    drawn.push_back(BoxOf(viewer.Font.font, list.texts[i]));
+        }
+        int changedIn[LegendAreaCount] = {}, changedElsewhere = 0, changedOutside = 0;
         for (int y = 0; y < 700; y++)
             for (int x = 0; x < 700; x++) {
                 if (std::memcmp(with.At(x, y), without.At(x, y), 3) == 0) continue;
-                bool inside = false;
-                for (int a = 0; a < LegendAreaCount; a++)
-                    if (Inside(areas[a], x, y)) {
-                        changedIn[a]++;
-                        inside = true;
-                        break;
-                    }
-                changedOutside += !inside;
+                const int area = static_cast<int>(
+                    std::find_if(areas, areas + LegendAreaCount, [&](const PixelBox &b) { return Inside(b, x, y); }) - areas);
+                if (area < LegendAreaCount) changedIn[area]++;
+                else if (std::any_of(drawn.begin(), drawn.end(), [&](const PixelBox &b) { return Inside(b, x, y); }))
+                    changedElsewhere++;
+                else
+                    changedOutside++;
             }
         EXPECT_EQ(changedOutside, 0);
         for (int a = 0; a < LegendAreaCount; a++) EXPECT_GT(changedIn[a], 50) << "area " << a;
+        EXPECT_GT(changedElsewhere, 200) << "the box's edges and ticks";
 
-        const LegendText text = LayOutLegendText(viewer.Font.font, viewer.Look.View, viewer.Shown.Labels, 400);
-        EXPECT_EQ(text.count, LegendTextCount);
-        for (int i = 0; i < text.count; i++) {
-            const PlacedText &placed = text.text[i];
-            SCOPED_TRACE(placed.text);
-            const TextExtent extent = MeasureText(viewer.Font.font, placed.pixelSize, placed.text);
-            const PixelBox box = {placed.x + extent.left, placed.y + extent.bottom, placed.x + extent.right,
-                                  placed.y + extent.top};
-            EXPECT_TRUE(std::any_of(areas, areas + LegendAreaCount, [&](const PixelBox &area) {
-                return box.x0 >= area.x0 && box.x1 <= area.x1 && box.y0 >= area.y0 && box.y1 <= area.y1;
-            })) << "at " << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1;
-            int lit = 0;
-            for (int y = box.y0; y < box.y1; y++)
-                for (int x = box.x0; x < box.x1; x++) lit += std::memcmp(with.At(x, y), without.At(x, y), 3) != 0;
-            EXPECT_GT(lit, 3 * static_cast<int>(std::strlen(placed.text)));
+        const ListItem &edgeTexts = list.items.back();
+        ASSERT_EQ(edgeTexts.shape, ListShape::Text);
+        EXPECT_EQ(edgeTexts.count, 7);
+        for (const ListItem &item : list.items) {
+            if (item.shape != ListShape::Text) continue;
+            for (int i = item.first; i < item.first + item.count; i++) {
+                const PlacedText &placed = list.texts[i];
+                SCOPED_TRACE(placed.text);
+                const PixelBox box = BoxOf(viewer.Font.font, placed);
+                const bool inArea = std::any_of(areas, areas + LegendAreaCount, [&](const PixelBox &area) {
+                    return box.x0 >= area.x0 && box.x1 <= area.x1 && box.y0 >= area.y0 && box.y1 <= area.y1;
+                });
+                if (&item == &edgeTexts) {
+                    EXPECT_TRUE(inArea) << "at " << box.x0 << "," << box.y0;
+                }
+                ASSERT_TRUE(box.x0 >= 0 && box.y0 >= 0 && box.x1 <= 700 && box.y1 <= 700);
+                int lit = 0;
+                for (int y = box.y0; y < box.y1; y++)
+                    for (int x = box.x0; x < box.x1; x++) lit += std::memcmp(with.At(x, y), without.At(x, y), 3) != 0;
+                EXPECT_GT(lit, 3 * static_cast<int>(std::strlen(placed.text)));
+            }
         }
     }
 }
@@ -132,7 +161,7 @@ TEST_F(Legend, AxesTurnWithThePortrait) {
         return length;
     };
     viewer.Shown.Points.PointCount = 0;
-    viewer.Shown.Labels = {{"", "", ""}, "", 0, 1}; // only the lines near the centre
+    viewer.Shown.Labels = {{"", "", ""}, ""}; // only the lines near the centre
     const Frame front = Draw(1);
     EXPECT_NEAR(reach(front, 1), 40, 1);
     EXPECT_EQ(reach(front, -1), 0);
@@ -146,7 +175,6 @@ TEST_F(Legend, AxesTurnWithThePortrait) {
 // a point file, and a --columns header's names in place of those it gives (an unnamed column keeps its default; a
 // name too long for a label is cut, not overrun). The colour bar's range is the fourth coordinate's.
 TEST(LegendLabelsOf, NamesTheRunsCoordinates) {
-    const SampleRanges ranges = {{1, 2, 3, -4}, {5, 6, 7, 8}};
     const std::string longName(60, 'n');
     PointColumnNames header = {4, {"bromide", "", "bromine", "radical"}};
     PointColumnNames threeColumns = {3, {"a", "b", "c", ""}};
@@ -165,10 +193,8 @@ TEST(LegendLabelsOf, NamesTheRunsCoordinates) {
         {"a long name", true, tooLong, {std::string(31, 'n'), "y", "z", "place in file"}},
     };
     for (const auto &c : cases) {
-        const LegendLabels labels = LegendLabelsOf(c.fromPointFile, c.names, ranges);
+        const LegendLabels labels = LegendLabelsOf(c.fromPointFile, c.names);
         EXPECT_EQ((std::vector<std::string>{labels.axis[0], labels.axis[1], labels.axis[2], labels.colour}), c.expected)
             << c.what;
-        EXPECT_EQ(labels.colourMin, -4) << c.what;
-        EXPECT_EQ(labels.colourMax, 8) << c.what;
     }
 }
