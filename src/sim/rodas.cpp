@@ -33,14 +33,6 @@ struct Attempt {
     double Measure; // the candidate's error measure: at most 1 passes
 };
 
-const RodasKernels &RodasKernelsInLanes(KernelLanes lanes) {
-#if KINOVEX_VECTOR_KERNELS
-    if (lanes == KernelLanes::Four) return RodasFourLanes;
-    if (lanes == KernelLanes::Two) return RodasTwoLanes;
-#endif
-    return RodasOneLane;
-}
-
 // The kernels of the method and of the width the solver's Lanes name.
 template <class Tableau> static const RodasMethodKernels &KernelsOf(const Solver &s) {
     const RodasKernels &width = RodasKernelsInLanes(s.Integrator.Lanes);
@@ -311,4 +303,12 @@ IntegratorStatus RodasAdvanceBy(Solver &s, double interval) {
 IntegratorStatus RodasStep(Solver &s) {
     if (s.Method == IntegrationMethod::Rodas4) return StepWith<Rodas4Tableau>(s);
     return StepWith<Rodas5PTableau>(s);
+}
+
+const RodasKernels &RodasKernelsInLanes(KernelLanes lanes) {
+#if KINOVEX_VECTOR_KERNELS
+    if (lanes == KernelLanes::Four) return RodasFourLanes;
+    if (lanes == KernelLanes::Two) return RodasTwoLanes;
+#endif
+    return RodasOneLane;
 }
