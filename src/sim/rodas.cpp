@@ -307,8 +307,8 @@ IntegratorStatus RodasStep(Solver &s) {
 
 const RodasKernels &RodasKernelsInLanes(KernelLanes lanes) {
 #if KINOVEX_VECTOR_KERNELS
-    if (lanes == KernelLanes::Four) return RodasFourLanes;
-    if (lanes == KernelLanes::Two) return RodasTwoLanes;
+    if (lanes == KernelLanes::Four) return RodasKernelsFourLanes();
+    if (lanes == KernelLanes::Two) return RodasKernelsTwoLanes();
 #endif
-    return RodasOneLane;
+    return RodasKernelsOneLane();
 }

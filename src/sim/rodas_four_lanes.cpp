@@ -6,4 +6,4 @@
 // Four doubles in one AVX register; each operation does, lane by lane, exactly the scalar operation.
 typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
 
-const RodasKernels RodasFourLanes = RodasKernelsOf<Quad>;
+const RodasKernels &RodasKernelsFourLanes() { return RodasKernelsOf<Quad>; }

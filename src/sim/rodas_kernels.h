@@ -36,4 +36,8 @@ struct RodasKernels {
 // two (SSE2) and four (AVX, on processors that have it) in builds for x86-64.
 const RodasKernels &RodasKernelsInLanes(KernelLanes lanes);
 
-extern const RodasKernels RodasOneLane, RodasTwoLanes, RodasFourLanes;
+// The kernels of each width, which RodasKernelsInLanes chooses from: one lane; two and four lanes in builds for
+// x86-64 only.
+const RodasKernels &RodasKernelsOneLane();
+const RodasKernels &RodasKernelsTwoLanes();
+const RodasKernels &RodasKernelsFourLanes();

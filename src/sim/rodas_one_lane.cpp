@@ -4,4 +4,4 @@
 // One double, in whatever register the target keeps doubles in.
 typedef double Single __attribute__((vector_size(sizeof(double))));
 
-const RodasKernels RodasOneLane = RodasKernelsOf<Single>;
+const RodasKernels &RodasKernelsOneLane() { return RodasKernelsOf<Single>; }

@@ -60,7 +60,8 @@ template <typename Vector> static void InvertFactors(const LinearSystem &linear,
 #pragma GCC unroll 8
         for (int i = k + 1; i < NumSpecies; i++)
 #pragma GCC unroll 4
-            for (int c = 0; c <= k / W; c++) rows[i][c] = rows[i][c] + a[i][k] * rows[k][c];
+            for (int c = 0; c < V; c++)
+                if (W * c <= k) rows[i][c] = rows[i][c] + a[i][k] * rows[k][c];
     // Above the diagonal the factors hold -u, so the updates only add.
 #pragma GCC unroll 8
     for (int k = NumSpecies - 1; k >= 0; k--) {

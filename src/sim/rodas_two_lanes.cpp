@@ -2,4 +2,4 @@
 #include "sim/pair.h"
 #include "sim/rodas_stages.h"
 
-const RodasKernels RodasTwoLanes = RodasKernelsOf<Pair>;
+const RodasKernels &RodasKernelsTwoLanes() { return RodasKernelsOf<Pair>; }
