@@ -13,6 +13,7 @@
 #include "app/run_analysis.h"
 #include "app/sampling.h"
 #include "support/default_model.h"
+#include "support/keeping_reporter.h"
 
 namespace {
 
@@ -51,20 +52,6 @@ void BM_DefaultRun(benchmark::State &state, Analysis kind) {
         state.ResumeTiming();
     }
 }
-
-// Keeps each case's time: its median over the repetitions when there are several (the machine's load then falls
-// on all of them alike, best with --benchmark_enable_random_interleaving), else its one time.
-struct KeepingReporter : benchmark::ConsoleReporter {
-    std::map<std::string, double> milliseconds;
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
-                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

@@ -30,6 +30,7 @@ set(KINOVEX_EXAMPLE_FILES
 set(KINOVEX_EXAMPLE_PROGRAMS
   examples/make-lorenz.py  # writes lorenz.txt beside itself
   examples/sweep           # runs kinovex.dat over a range of one rate constant with GNU parallel
+  examples/scan-cluster    # the shards of a --scan over several hosts or a Slurm job array
 )
 set(KINOVEX_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/kinovex/examples)
 set(KINOVEX_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kinovex)
@@ -74,7 +75,7 @@ License: Expat
 # picture by name, as the examples above.
 set(KINOVEX_README_PICTURES docs/kinovex.png docs/limit-cycle.png docs/chaotic.png docs/lorenz.png docs/legend.png
   docs/png-export.png docs/offscreen.png docs/explore-k16.png docs/sweep-sheet.png
-  docs/axes.png docs/flat-lit.png docs/log-scale.png)
+  docs/axes.png docs/flat-lit.png docs/log-scale.png docs/orbit-k16.png)
 install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${KINOVEX_DOC_DIR})
 install(FILES ${KINOVEX_README_PICTURES} DESTINATION ${KINOVEX_DOC_DIR}/docs)
 

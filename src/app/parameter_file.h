@@ -72,10 +72,14 @@ FileStamp StampOf(int descriptor);
 // The stamp of a file whose whole content is text.
 FileStamp StampOfText(const char *text, long long size);
 
+struct ValueSteps;
+
 // Reads the thirty values from file (opened by the caller; name is used in messages), echoes them and closes the
 // file. An early end or a read error is reported with one line. Slips (parameter_slips.h) get their lines on the
-// console's err as they are read, and their count one line at the end.
-ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console);
+// console's err as they are read, and their count one line at the end. With steps (app/value_steps.h), the echo
+// gives the values stepped, as the run will use them; the result holds the file's values all the same.
+ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console,
+                                const ValueSteps *steps = nullptr);
 
 enum class [[nodiscard]] RunCheck { Usable, Refused };
 

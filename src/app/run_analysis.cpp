@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/file_replace.h"
+#include "app/file_writer.h"
 #include "sim/exact_jacobian.h"
 #include "sim/species.h"
 
@@ -203,7 +203,7 @@ static void PutExponents(std::string &json, const char *name, const LyapunovEsti
     json += "]";
 }
 
-static const char *ClassName(AttractorClass c) {
+const char *AttractorClassName(AttractorClass c) {
     switch (c) {
     case AttractorClass::SteadyState: return "steady state";
     case AttractorClass::Periodic: return "periodic";
@@ -221,7 +221,7 @@ static std::string AnalysisJson(const RunAnalysis &analysis) {
     json += SpeciesNames[analysis.maxima.Species];
     json += "\", \"index\": " + std::to_string(analysis.maxima.Species);
     json += ", \"class\": \"";
-    json += ClassName(summary.Class);
+    json += AttractorClassName(summary.Class);
     json += "\", \"order\": " + std::to_string(summary.Order);
     PutField(json, "period", periodic ? summary.Period : NAN);
     PutField(json, "period_spread", periodic ? summary.PeriodSpread : NAN);
@@ -255,9 +255,8 @@ static std::string AnalysisJson(const RunAnalysis &analysis) {
 }
 
 int SaveAnalysis(const RunAnalysis &analysis, const char *file) {
-    const std::string json = AnalysisJson(analysis);
-    FileReplacement replacement;
-    BeginReplacement(replacement, file);
-    WriteReplacement(replacement, json.data(), json.size());
-    return FinishReplacement(replacement);
+    OutputFile output;
+    if (const int error = output.Open(file)) return error;
+    output.Writer().Put(AnalysisJson(analysis));
+    return output.Finish();
 }

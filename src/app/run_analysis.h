@@ -36,6 +36,9 @@ void StopRunAnalysis(Solver &solver);
 
 // The analysis as lines on the diagnostics: the class of the maxima and, on request, the exponents.
 void WriteAnalysis(const RunAnalysis &analysis, const Console &console);
+// The class's name as the JSON file and the scan's table write it: "periodic", "irregular", "steady state",
+// "too short".
+const char *AttractorClassName(AttractorClass c);
 // The class and the period for the legend's status line ("period 97.06 s"), cut to size bytes.
 void AnalysisStatus(const RunAnalysis &analysis, char *text, size_t size);
 // Writes the analysis as one JSON object to file, through the file replacement; returns 0, or the errno of the

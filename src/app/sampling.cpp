@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/trajectory_file.h"
 #include "sim/species.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -55,8 +56,7 @@ struct PhaseProgress {
     bool shown;        // the text is on the terminal
 };
 
-// "42 s", "17 min", "3.5 h": the time to go, as exactly as it can be told.
-static void FormatDuration(double seconds, char text[24]) {
+void FormatDuration(double seconds, char text[24]) {
     if (seconds < 120) std::snprintf(text, 24, "%.0f s", seconds);
     else if (seconds < 7200) std::snprintf(text, 24, "%.0f min", seconds / 60);
     else std::snprintf(text, 24, "%.1f h", seconds / 3600);
@@ -189,12 +189,13 @@ static void WriteCounters(const Solver &solver, const Console &console) {
           NameOfMethod(solver.Method), stats.Steps, solver.Rodas.RejectedSteps, stats.Funs, stats.Jacs, stats.LUm);
 }
 
-// The transient settles the trajectory on its attractor; then NumPoints samples are stored DeltaSolve apart. The
-// last sample is stored but not counted. NumPoints has been checked to lie in 1..134217727, so NumPoints * 16 fits
-// the 32-bit byte count.
-SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
-                            const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch,
-                            RunAnalysis *analysis) {
+// The transient settles the trajectory on its attractor; then NumPoints samples are taken DeltaSolve apart, and
+// stored when points is given. The last sample is stored but not counted. NumPoints has been checked to lie in
+// 1..134217727, so NumPoints * 16 fits the 32-bit byte count. Whether the points are kept or not, the integration
+// is the same sequence of intervals, so a run without points meets the same maxima.
+static SamplingOutcome Sample(const RunParameters &parameters, Solver &solver, PointSet *points,
+                              const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch,
+                              RunAnalysis *analysis) {
     Print(console, "Calculate begining range: %10.2f", parameters.BegRange);
     Flush(console);
     double transientStart = ElapsedSeconds();
@@ -211,7 +212,7 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     int numPoints = parameters.NumPoints;
     Print(console, "Allocate %d bytes memory for %d points\n", numPoints * static_cast<int>(sizeof(PointRecord)),
           numPoints);
-    if (!ObtainPointBuffer(points, numPoints)) return SamplingOutcome::NoMemory;
+    if (points != nullptr && !ObtainPointBuffer(*points, numPoints)) return SamplingOutcome::NoMemory;
 
     // Below 2^31 - 1 by the run check, so the conversion (toward zero) is defined.
     int sampleTarget = static_cast<int>(parameters.DeltaSolve * numPoints + solver.Integrator.Time);
@@ -220,12 +221,12 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     double samplingStart = ElapsedSeconds();
     StartProgress(progress, solver, Phase::Samples, parameters.DeltaSolve * numPoints, watch, console);
     if (analysis != nullptr) StartRunAnalysis(*analysis, solver);
-    PointRecord *records = points.PointBuffer.get();
+    PointRecord *records = points != nullptr ? points->PointBuffer.get() : nullptr;
     for (int i = 0; i < numPoints; i++) {
         if (watch != nullptr && watch->stop.stop_requested()) return Stop(progress, solver, console);
-        StoreSample(solver.State, records[i]);
+        if (records != nullptr) StoreSample(solver.State, records[i]);
         if (trajectory != nullptr && i < numPoints - 1)
-            WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);
+            trajectory->Write(solver.Integrator.Time, solver.State);
         if (i % 1000 == 0) {
             const double percent = PercentReached(solver.Integrator.Time, sampleTarget);
             Print(console, "\r %6.2f %%", percent);
@@ -242,6 +243,17 @@ SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, Poi
     Print(console, "\nCalculation complete, elapsed time: %10.3f and %10.3f seconds\n", transientEnd - transientStart,
           samplingEnd - samplingStart);
     WriteCounters(solver, console);
-    points.PointCount = numPoints - 1;
+    if (points != nullptr) points->PointCount = numPoints - 1;
     return SamplingOutcome::Done;
+}
+
+SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
+                            const Console &console, TrajectoryFile *trajectory, SamplingWatch *watch,
+                            RunAnalysis *analysis) {
+    return Sample(parameters, solver, &points, console, trajectory, watch, analysis);
+}
+
+SamplingOutcome RunWithoutPoints(const RunParameters &parameters, Solver &solver, const Console &console,
+                                 SamplingWatch *watch, RunAnalysis *analysis) {
+    return Sample(parameters, solver, nullptr, console, nullptr, watch, analysis);
 }

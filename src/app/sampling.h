@@ -7,8 +7,9 @@
 #include "app/parameter_file.h"
 #include "app/point_set.h"
 #include "app/run_analysis.h"
-#include "app/trajectory_file.h"
 #include "sim/integrator.h"
+
+class TrajectoryFile;
 
 enum class [[nodiscard]] SamplingOutcome {
     Done,
@@ -25,6 +26,9 @@ struct SamplingWatch {
     std::stop_token stop;        // a stop asked: the run ends soon, with SamplingOutcome::Stopped
 };
 
+// "42 s", "17 min", "3.5 h": a time to go, as exactly as it can be told.
+void FormatDuration(double seconds, char text[24]);
+
 // Sets solver up as a new simulation of parameters (constants, initial state, tolerance).
 void StartSimulation(Solver &solver, const RunParameters &parameters);
 
@@ -35,3 +39,7 @@ void StartSimulation(Solver &solver, const RunParameters &parameters);
 SamplingOutcome RunSampling(const RunParameters &parameters, Solver &solver, PointSet &points,
                             const Console &console, TrajectoryFile *trajectory = nullptr,
                             SamplingWatch *watch = nullptr, RunAnalysis *analysis = nullptr);
+// The same run, its console text and its integration step for step, without storing the samples: for one value of
+// a scan, which keeps only what analysis finds.
+SamplingOutcome RunWithoutPoints(const RunParameters &parameters, Solver &solver, const Console &console,
+                                 SamplingWatch *watch, RunAnalysis *analysis);

@@ -9,8 +9,13 @@ void EndProgram(EndingRecord &record, const RunResult &result) {
         for (;;) pause(); // the first caller ends the process
     }
     if (record.rerun != nullptr) StopRuns(*record.rerun);
+    RunResult ending = result;
+    if (record.save != nullptr) {
+        const RunResult saved = record.save(record.saveContext);
+        if (saved.outcome != RunOutcome::Done) ending = saved;
+    }
     Flush(record.console);
-    const int code = ReportOutcome(result, record.console);
+    const int code = ReportOutcome(ending, record.console);
     // Without the process's exit handlers: those of the window's libraries would talk to a lost X server again,
     // and the text is out already.
     std::_Exit(code);

@@ -16,6 +16,10 @@
 struct EndingRecord {
     Console console;
     Rerun *rerun = nullptr;           // the later runs, whose worker may be writing a --save file
+    // What is saved before the end, once the later runs have stopped (a scan's table of the values done), or
+    // nullptr; a failure to save is the outcome reported.
+    RunResult (*save)(void *context) = nullptr;
+    void *saveContext = nullptr;
     std::atomic_flag taken; // set: the first caller has begun the ending
 };
 

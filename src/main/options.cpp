@@ -31,7 +31,8 @@ static const char HelpBeforeKeys[] =
     "                          by blanks, tabs or commas; a first line of names is a header); C gives the\n"
     "                          colour, else the point's place in the file does\n"
     "      --save FILE         write the sampled trajectory to FILE as text: a header line, then the time and\n"
-    "                          the eight concentrations of each point shown (parameter files only)\n"
+    "                          the eight concentrations of each point shown (parameter files only); as CSV\n"
+    "                          when FILE ends in .csv\n"
     "      --no-window         do everything but open the window (for scripts and sweeps)\n"
     "      --legend            show the legend from the start, in the window or the --png and --svg images:\n"
     "                          the axes, the box's ticks and numbers, the colour bar, the status line\n"
@@ -40,7 +41,8 @@ static const char HelpBeforeKeys[] =
     "      --size N            the images' width and height, 1 to 8192 (default 700)\n"
     "      --flat              draw the points unlit, each in the colour the colour bar gives its value\n"
     "      --log X,Y,Z,C       show the coordinates named (any of X, Y, Z and C, the colour) as log10 of\n"
-    "                          their values; points with a value of 0 or below there are left out\n"
+    "                          their values; points with a value of 0 or below there are left out; with\n"
+    "                          --scan or --orbit, Y puts the diagram's maxima on a log axis\n"
     "      --watch             run again whenever the input file is saved, as r does\n"
     "      --method NAME       integrate with NAME: builtin (the default, of order 3), rodas5p (order 5)\n"
     "                          or rodas4 (order 4), the last two with the exact Jacobian and faster at a\n"
@@ -49,6 +51,14 @@ static const char HelpBeforeKeys[] =
     "                          analysis the run writes on standard error\n"
     "      --lyapunov [all]    add the largest Lyapunov exponent to the analysis, or all eight\n"
     "      --analysis FILE     write the analysis, all maxima included, to FILE as JSON (parameter files only)\n"
+    "      --scan kN=LOW:HIGH:COUNT[:log]\n"
+    "                          an orbit diagram: COUNT runs of the file with the rate constant kN (or the\n"
+    "                          concentration cN) from LOW to HIGH, evenly or with :log evenly in its\n"
+    "                          logarithm, each the maxima of --maxima-of after the transient; --save FILE\n"
+    "                          writes them as CSV\n"
+    "      --shard I/N         run every N-th value of the scan from the I-th (1 <= I <= N)\n"
+    "      --jobs N            the scan's threads, 1 to 1024 (default: every processor thread)\n"
+    "      --orbit FILE        show the orbit diagram of a scan's CSV FILE (or several merged by sort)\n"
     "  --                      end of the options\n"
     "\n"
     "Keys in the window:\n";
@@ -63,6 +73,7 @@ static const char HelpAfterKeys[] =
     "  2    a file cannot be opened or read, a value is unusable, a wrong option, no window can be opened,\n"
     "       or the --save file cannot be written\n"
     "  3    the integration failed\n"
+    "  130  Ctrl+C or SIGTERM stopped a scan (its --save table holds the values done)\n"
     "  255  the memory for the points cannot be had\n";
 
 static const char VersionText[] = "kinovex " KINOVEX_VERSION "\n";
@@ -86,6 +97,10 @@ enum OptionCode {
     OptionAnalysis,
     OptionSvg,
     OptionFlat,
+    OptionScan,
+    OptionShard,
+    OptionJobs,
+    OptionOrbit,
     OptionLog,
 };
 
@@ -107,10 +122,14 @@ static const option LongOptions[] = {
     {"svg", required_argument, nullptr, OptionSvg},
     {"flat", no_argument, nullptr, OptionFlat},
     {"log", required_argument, nullptr, OptionLog},
+    {"scan", required_argument, nullptr, OptionScan},
+    {"shard", required_argument, nullptr, OptionShard},
+    {"jobs", required_argument, nullptr, OptionJobs},
+    {"orbit", required_argument, nullptr, OptionOrbit},
     {nullptr, 0, nullptr, 0},
 };
 
-enum { MaxImageSize = 8192 };
+enum { MaxImageSize = 8192, MaxJobs = 1024 };
 
 // A whole decimal number from low to high, nothing after it.
 static bool ParseCount(const char *text, int low, int high, int *value) {
@@ -176,6 +195,20 @@ static ParsedOptions Refuse(const Console &console, const char *format, const ch
     return {OptionsOutcome::Refused, {}};
 }
 
+// Why the text of --scan is no plan.
+static ParsedOptions RefuseScan(const Console &console, ScanPlanOutcome outcome, const char *text) {
+    switch (outcome) {
+    case ScanPlanOutcome::UnknownName:
+        return Refuse(console, "--scan changes a rate constant k0 to k17 or a concentration c0 to c7: '%s'", text);
+    case ScanPlanOutcome::BadCount: return Refuse(console, "--scan takes 2 to 100000 values: '%s'", text);
+    case ScanPlanOutcome::BadLogBound:
+        return Refuse(console, "--scan with :log wants both bounds above zero: '%s'", text);
+    case ScanPlanOutcome::NotARange:
+    case ScanPlanOutcome::Planned: break;
+    }
+    return Refuse(console, "--scan wants kN=LOW:HIGH:COUNT or kN=LOW:HIGH:COUNT:log: '%s'", text);
+}
+
 // A name that is no method's is refused with the list of the names.
 static ParsedOptions RefuseMethod(const Console &console, const char *name) {
     char format[160] = "--method wants one of";
@@ -191,10 +224,46 @@ static ParsedOptions RefuseMethod(const Console &console, const char *name) {
 // Parsing
 // ------------------------------------------------------------------------------------------------------------
 
+// The options of a scan and of a scan's table, which the other options' checks have passed: what goes with them.
+static ParsedOptions CheckScanOptions(const Console &console, ProgramOptions &options, const char *shard,
+                                      int positional, bool simulationChosen) {
+    if (shard != nullptr && !options.scan) return Refuse(console, "%s", "--shard takes a share of --scan's values");
+    if (shard != nullptr && !ReadScanShard(shard, options.plan))
+        return Refuse(console, "--shard wants I/N, whole numbers with 1 <= I <= N: '%s'", shard);
+    if (options.jobs != 0 && !options.scan) return Refuse(console, "%s", "--jobs sets the threads of --scan");
+    // An orbit diagram's y axis holds the maxima: --log Y puts them on a log scale, and names nothing else there.
+    if (options.scan || options.orbitFile != nullptr) {
+        const LogAxes &log = options.log;
+        if (log.axis[0] || log.axis[2] || log.axis[3])
+            return Refuse(console, "%s", "--log with an orbit diagram takes Y alone: the maxima's axis");
+        options.logMaxima = log.axis[1];
+        options.log = {};
+    }
+    if (options.scan) {
+        if (options.orbitFile != nullptr) return Refuse(console, "%s", "--scan and --orbit both name the diagram's data");
+        if (options.mode != InputMode::Parameters)
+            return Refuse(console, "%s", "--scan runs a parameter file: it cannot take a point file");
+        if (options.watch || options.analysisFile != nullptr || options.analysis.lyapunov != LyapunovRequest::None)
+            return Refuse(console, "%s", "--watch, --lyapunov and --analysis are for a single run, not --scan");
+    }
+    if (options.orbitFile != nullptr) {
+        if (positional > 0 || options.mode != InputMode::Parameters)
+            return Refuse(console, "--orbit shows the table it names and takes no other input: '%s'",
+                          options.orbitFile);
+        if (simulationChosen || options.saveFile != nullptr || options.watch || options.analysisFile != nullptr ||
+            options.analysis.lyapunov != LyapunovRequest::None)
+            return Refuse(console, "%s",
+                          "--orbit shows a saved table: --save, --watch, --method and the analysis's options need a "
+                          "simulation");
+    }
+    return {OptionsOutcome::Run, options};
+}
+
 ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     ProgramOptions options;
     const char *pointsOption = nullptr;
     bool columnsGiven = false, sizeGiven = false, methodGiven = false, maximaGiven = false;
+    const char *shard = nullptr;
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -256,6 +325,19 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
             break;
         }
         case OptionAnalysis: options.analysisFile = optarg; break;
+        case OptionScan: {
+            const ScanPlanRead read = ReadScanPlan(optarg);
+            if (read.outcome != ScanPlanOutcome::Planned) return RefuseScan(console, read.outcome, optarg);
+            options.plan = read.plan;
+            options.scan = true;
+            break;
+        }
+        case OptionShard: shard = optarg; break;
+        case OptionJobs:
+            if (!ParseCount(optarg, 1, MaxJobs, &options.jobs))
+                return Refuse(console, "--jobs wants a whole number of threads from 1 to 1024: '%s'", optarg);
+            break;
+        case OptionOrbit: options.orbitFile = optarg; break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
             // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
@@ -298,5 +380,5 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
         return Refuse(console, "%s",
                       "--lyapunov, --maxima-of and --analysis analyse a simulated trajectory: they need a parameter "
                       "file, not points");
-    return {OptionsOutcome::Run, options};
+    return CheckScanOptions(console, options, shard, argc - optind, methodGiven || maximaGiven);
 }

@@ -6,6 +6,7 @@
 #include "app/log_scale.h"
 #include "app/point_file.h"
 #include "app/run_analysis.h"
+#include "app/scan_plan.h"
 #include "sim/method.h"
 
 enum class InputMode { Parameters, Points };
@@ -26,6 +27,11 @@ struct ProgramOptions {
     IntegrationMethod method = IntegrationMethod::BuiltIn; // --method: the integrator of every simulated run
     AnalysisRequest analysis = {};  // --maxima-of, --lyapunov: what the analysis of a simulated run finds
     const char *analysisFile = nullptr; // --analysis: the analysis as JSON
+    bool scan = false;              // --scan: an orbit diagram over plan's values (--save writes its table)
+    ScanPlan plan = {};             // --scan and --shard: the constant, its values, the shard run here
+    int jobs = 0;                   // --jobs: the scan's threads at most; 0: as many as the processor runs
+    const char *orbitFile = nullptr; // --orbit: the diagram of a saved scan table
+    bool logMaxima = false;          // --log: the diagram's maxima on a log axis
 };
 
 enum class OptionsOutcome {

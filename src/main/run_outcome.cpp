@@ -44,9 +44,18 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::ImageNotWritten, 2, nullptr}, // the export names the file and the error
     {RunOutcome::TrajectoryNotSaved, 2, nullptr,
      "kinovex: %s: the trajectory cannot be written (%s); a file of that name is left as it was\n"},
+    {RunOutcome::TrajectoryNotWritten, 2, nullptr, "kinovex: %s: the trajectory cannot be written (%s)\n"},
     {RunOutcome::AnalysisNotSaved, 2, nullptr,
      "kinovex: %s: the analysis cannot be written (%s); a file of that name is left as it was\n"},
     {RunOutcome::Stopped, 0, nullptr}, // only a later run stops, and its code is not the process's
+    {RunOutcome::ScanInterrupted, 130, nullptr}, // the scan's top says how far it came
+    {RunOutcome::ScanNotSaved, 2, nullptr,
+     "kinovex: %s: the scan's table cannot be written (%s); a file of that name is left as it was\n"},
+    {RunOutcome::ScanSaveRefused, 2, nullptr,
+     "kinovex: %s: --save would replace the parameter file or a file that is not a regular one; name "
+     "another\n"},
+    {RunOutcome::OrbitTableNotOpened, 2, nullptr, OpenDiagnostic},
+    {RunOutcome::OrbitTableUnusable, 2, nullptr},
 };
 
 } // namespace

@@ -23,8 +23,14 @@ enum class RunOutcome {
     OffscreenFailed,        // --png: no offscreen OpenGL context
     ImageNotWritten,        // --png, --svg: the picture's file cannot be written
     TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
+    TrajectoryNotWritten,   // --save FILE cannot be written, where no earlier file was (a new name, a device)
     AnalysisNotSaved,       // --analysis FILE cannot be written (an earlier FILE is left as it was)
     Stopped,                // a later run was asked to stop before its end (it has nothing to report)
+    ScanInterrupted,        // Ctrl+C or SIGTERM stopped a scan (its table of the values done is kept)
+    ScanNotSaved,           // the scan's --save FILE cannot be written (an earlier FILE is left as it was)
+    ScanSaveRefused,        // the scan's --save FILE is its parameter file, or a file that is not a regular one
+    OrbitTableNotOpened,    // --orbit FILE cannot be opened or read
+    OrbitTableUnusable,     // --orbit FILE holds no scan's table (the line that says why is written)
 };
 
 // An outcome with what its message names: the file and the error number of a failed open or write; and what may

@@ -1,6 +1,6 @@
 #pragma once
 // The model's species by name, and which of them the phase portrait shows: the one place that says so, read by
-// the sampling run, the range search, the legend and the trajectory file's header.
+// the sampling run, the range search, the legend, the trajectory file's header and the analysis.
 #include "sim/model.h"
 
 // The name of each species, in the order of y: bromide, bromous acid, hypobromous acid, the bromine dioxide

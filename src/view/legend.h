@@ -46,7 +46,6 @@ void LegendAreas(int width, int height, PixelBox areas[LegendAreaCount]);
 // box's corners as they are projected, and room around them for a tick and a number of up to 64 pixels (at
 // scale 1).
 PixelBox BoxTicksArea(const ViewState &view);
-
 // What the legend's text is set with, kept by the viewer from frame to frame: the font, opened when a legend is
 // first drawn, its glyphs, and the room of a frame's text pixels.
 struct LegendFont {
@@ -70,11 +69,13 @@ void AddStatusPart(StatusLine &line, const char *format, ...) __attribute__((for
 StatusLine ViewStatus(const ViewState &view, const LegendScales &scales);
 
 // Adds the legend for a window of view's size to list: the axes' lines and names, the box's edges, ticks and
-// numbers, the colour bar with its range and name, and the status line, its texts placed and measured with font
-// (none when font is not open), each text within its area (cut where it would leave it).
+// numbers, the colour bar with its range and name, and the status line with, when note is not empty, the note
+// (the chosen value, frozen ranges) on a line below it, its texts placed and measured with font (none when font is
+// not open), each text within its area (cut where it would leave it).
 void AddLegend(DrawingList &list, TextFont &font, const ViewState &view, const LegendLabels &labels,
-               const LegendScales &scales);
+               const LegendScales &scales, const char *note = "");
 
 // Draws the legend over the current frame, in the pixels of the viewport view was last reshaped to, and leaves
 // OpenGL's state as it found it; its text only when font is open.
-void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, const LegendScales &scales);
+void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, const LegendScales &scales,
+                const char *note = "");

@@ -89,16 +89,38 @@ bool Open(OffscreenContext &c, int size) {
 
 // The order of the window's start: the lights with the modelview matrix at the identity, then the projection of
 // the picture's size, then the frame.
-OffscreenOutcome RenderOffscreen(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console,
-                                 const char *path, int size) {
-    OffscreenContext context;
-    if (!Open(context, size)) {
-        Close(context);
+OffscreenOutcome RenderOffscreenWith(int size, int (*draw)(void *context, int size), void *context) {
+    OffscreenContext offscreen;
+    if (!Open(offscreen, size)) {
+        Close(offscreen);
         return OffscreenOutcome::NoContext;
     }
-    InitLighting(view);
-    ReshapeView(view, size, size);
-    const int error = ExportImage(shown, view, font, console, path);
-    Close(context);
+    const int error = draw(context, size);
+    Close(offscreen);
     return error == 0 ? OffscreenOutcome::Written : OffscreenOutcome::NotWritten;
+}
+
+namespace {
+
+struct PortraitPicture {
+    const Portrait &shown;
+    ViewState &view;
+    LegendFont &font;
+    const Console &console;
+    const char *path;
+};
+
+int DrawPortraitPicture(void *context, int size) {
+    PortraitPicture &p = *static_cast<PortraitPicture *>(context);
+    InitLighting(p.view);
+    ReshapeView(p.view, size, size);
+    return ExportImage(p.shown, p.view, p.font, p.console, p.path);
+}
+
+} // namespace
+
+OffscreenOutcome RenderOffscreen(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console,
+                                 const char *path, int size) {
+    PortraitPicture picture = {shown, view, font, console, path};
+    return RenderOffscreenWith(size, DrawPortraitPicture, &picture);
 }

@@ -15,3 +15,7 @@ enum class [[nodiscard]] OffscreenOutcome {
 // same lights, projection and drawing as the window, and writes it to path as a PNG image.
 OffscreenOutcome RenderOffscreen(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console,
                                  const char *path, int size);
+
+// Any picture drawn offscreen: draw(context, size) draws into size x size pixels and writes the picture, returning
+// 0 or the error (its line on the console is its own).
+OffscreenOutcome RenderOffscreenWith(int size, int (*draw)(void *context, int size), void *context);

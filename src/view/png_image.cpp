@@ -83,18 +83,22 @@ int WritePngImage(const char *path, int width, int height, const unsigned char *
 // The picture
 // ---------------------------------------------------------------------------------------------------------------
 
-int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path) {
+int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path,
+                const Exploration *exploration) {
     Print(console, "Creating PNG file %s\n", ShowName(path).text);
     Flush(console);
-    DrawPicture(shown, view, font, console);
-    const int width = view.windowWidth, height = view.windowHeight;
+    DrawPicture(shown, view, font, console, exploration);
+    return ExportFrame(view.windowWidth, view.windowHeight, shown.Notes, console, path);
+}
+
+int ExportFrame(int width, int height, const PictureNotes &notes, const Console &console, const char *path) {
     const size_t size = 3 * static_cast<size_t>(width) * static_cast<size_t>(height);
     std::unique_ptr<unsigned char[]> rgb(new (std::nothrow) unsigned char[size > 0 ? size : 1]);
     int error = ENOMEM;
     if (rgb != nullptr) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.get());
-        error = WritePngImage(path, width, height, rgb.get(), shown.Notes);
+        error = WritePngImage(path, width, height, rgb.get(), notes);
     }
     if (error != 0) {
         ReportWriteFailure(path, error, console);

@@ -1,0 +1,286 @@
+#include "app/scan_table.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "app/run_analysis.h"
+#include "sim/species.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Indices up to MaxScanValues - 1 take six digits, a run's maxima up to 9,999,999 seven.
+const int IndexDigits = 6, MaximumDigits = 7;
+const int FieldCount = 9;
+const char StoppedClass[] = "stopped";
+const char FailedClass[] = "failed";
+
+const int FirstRateIndex = 4, FirstConcentrationIndex = FirstRateIndex + NumRateConstants;
+
+void PutNumber(std::string &text, double value) {
+    char digits[40];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, end.ptr);
+}
+
+// A message as one quoted field, its quotes doubled; line ends become blanks.
+void PutQuoted(std::string &text, const std::string &message) {
+    text += '"';
+    for (const char c : message) {
+        if (c == '"') text += '"';
+        text += c == '\n' || c == '\r' ? ' ' : c;
+    }
+    text += '"';
+}
+
+// A row's first three fields: the value's index, the maximum's number (0 for the row of a value without one) and
+// the value.
+void PutRowStart(std::string &text, const OrbitColumn &column, int maximum) {
+    char start[48];
+    std::snprintf(start, sizeof start, "%0*d,%0*d,", IndexDigits, column.index, MaximumDigits, maximum);
+    text += start;
+    PutNumber(text, column.value);
+}
+
+void PutClass(std::string &text, const OrbitColumn &column) {
+    text += ',';
+    text += AttractorClassName(column.attractor);
+    text += ',';
+    if (column.attractor == AttractorClass::Periodic) {
+        text += std::to_string(column.order);
+        text += ',';
+        PutNumber(text, column.period);
+    } else {
+        text += ',';
+    }
+}
+
+void PutColumn(std::string &text, const OrbitColumn &column) {
+    if (column.failed) {
+        PutRowStart(text, column, 0);
+        text += ",";
+        text += FailedClass;
+        text += ",,,,,";
+        PutQuoted(text, column.message);
+        text += '\n';
+        return;
+    }
+    if (column.maxima.empty()) {
+        PutRowStart(text, column, 0);
+        PutClass(text, column);
+        text += ",,,\n";
+        return;
+    }
+    for (size_t m = 0; m < column.maxima.size(); m++) {
+        PutRowStart(text, column, static_cast<int>(m + 1));
+        PutClass(text, column);
+        text += ',';
+        PutNumber(text, column.maxima[m].Time);
+        text += ',';
+        PutNumber(text, column.maxima[m].Value);
+        text += ",\n";
+    }
+}
+
+std::string HeaderOf(const ScanTableNames &names) {
+    return std::string("index,maximum,") + names.value + ",class,order,period_s,time_s,max_" +
+           SpeciesNames[names.species] + ",message\n";
+}
+
+} // namespace
+
+ScanTableNames ScanNamesOf(int valueIndex, int species) {
+    ScanTableNames names = {};
+    const bool rate = valueIndex < FirstConcentrationIndex;
+    std::snprintf(names.value, sizeof names.value, "%c%d", rate ? 'k' : 'c',
+                  valueIndex - (rate ? FirstRateIndex : FirstConcentrationIndex));
+    names.species = species;
+    return names;
+}
+
+std::string ScanTableText(const ScanTableNames &names, const OrbitColumn *const *columns, int count,
+                          const char *stopped) {
+    std::string text = HeaderOf(names);
+    for (int i = 0; i < count; i++) PutColumn(text, *columns[i]);
+    if (stopped != nullptr) {
+        text += ",,,";
+        text += StoppedClass;
+        text += ",,,,,";
+        PutQuoted(text, stopped);
+        text += '\n';
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The fields of one line: separated by commas, the last one perhaps quoted (with its quotes doubled).
+bool SplitRow(const std::string &line, std::string fields[FieldCount]) {
+    size_t at = 0;
+    for (int f = 0; f < FieldCount; f++) {
+        fields[f].clear();
+        if (f == FieldCount - 1 && at < line.size() && line[at] == '"') {
+            for (size_t i = at + 1; i < line.size(); i++) {
+                if (line[i] != '"') {
+                    fields[f] += line[i];
+                } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                    fields[f] += '"';
+                    i++;
+                } else {
+                    return i + 1 == line.size();
+                }
+            }
+            return false;
+        }
+        const size_t comma = line.find(',', at);
+        if (f < FieldCount - 1 && comma == std::string::npos) return false;
+        const size_t end = f < FieldCount - 1 ? comma : line.size();
+        fields[f] = line.substr(at, end - at);
+        if (f == FieldCount - 1 && fields[f].find(',') != std::string::npos) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool ReadDouble(const std::string &field, double &value) {
+    if (field.empty()) return false;
+    const char *start = field.c_str();
+    char *stop = nullptr;
+    value = std::strtod(start, &stop);
+    return *stop == '\0';
+}
+
+bool ReadIndex(const std::string &field, int digits, int &value) {
+    if (static_cast<int>(field.size()) != digits) return false;
+    value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+bool ReadClass(const std::string &field, AttractorClass &attractor) {
+    for (const AttractorClass c :
+         {AttractorClass::SteadyState, AttractorClass::Periodic, AttractorClass::Irregular, AttractorClass::TooShort})
+        if (field == AttractorClassName(c)) {
+            attractor = c;
+            return true;
+        }
+    return false;
+}
+
+// The names of a header line, or false when it is none.
+bool ReadHeader(const std::string &line, ScanTableNames &names) {
+    for (int species = 0; species < NumSpecies; species++) {
+        for (int valueIndex = FirstRateIndex; valueIndex < FirstConcentrationIndex + NumSpecies; valueIndex++) {
+            const ScanTableNames candidate = ScanNamesOf(valueIndex, species);
+            if (line + "\n" == HeaderOf(candidate)) {
+                names = candidate;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// One row into the columns: false when it is not a row of the table.
+bool ReadRow(const std::string fields[FieldCount], std::map<int, OrbitColumn> &columns, bool &stopped) {
+    if (fields[0].empty() && fields[3] == StoppedClass) {
+        stopped = true;
+        return true;
+    }
+    int index = 0, maximum = 0;
+    double value = 0;
+    if (!ReadIndex(fields[0], IndexDigits, index) || !ReadIndex(fields[1], MaximumDigits, maximum) ||
+        !ReadDouble(fields[2], value))
+        return false;
+    OrbitColumn &column =
+        columns.try_emplace(index, OrbitColumn{index, value, false, AttractorClass::SteadyState, 0, NAN, {}, {}})
+            .first->second;
+    if (fields[3] == FailedClass) {
+        column.failed = true;
+        column.message = fields[8];
+        return maximum == 0;
+    }
+    if (!ReadClass(fields[3], column.attractor)) return false;
+    if (column.attractor == AttractorClass::Periodic) {
+        double order = 0;
+        if (!ReadDouble(fields[4], order) || !ReadDouble(fields[5], column.period)) return false;
+        column.order = static_cast<int>(order);
+    }
+    if (maximum == 0) return true;
+    Extremum extremum;
+    if (!ReadDouble(fields[6], extremum.Time) || !ReadDouble(fields[7], extremum.Value)) return false;
+    column.maxima.push_back(extremum);
+    return true;
+}
+
+} // namespace
+
+ScanTable ReadScanTable(const char *path) {
+    ScanTable table;
+    table.outcome = ScanTableOutcome::NotOpened;
+    FILE *file = std::fopen(path, "r");
+    if (file == nullptr) {
+        table.error = errno;
+        return table;
+    }
+    std::map<int, OrbitColumn> columns;
+    std::string line;
+    bool named = false;
+    int number = 0;
+    table.outcome = ScanTableOutcome::Read;
+    for (int c = std::getc(file);; c = std::getc(file)) {
+        if (c != '\n' && c != EOF) {
+            line += static_cast<char>(c);
+            continue;
+        }
+        if (c == EOF && line.empty()) break;
+        number++;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ScanTableNames names;
+        std::string fields[FieldCount];
+        if (ReadHeader(line, names)) {
+            // The headers of concatenated tables, wherever sorting put them, must name the same.
+            if (named && (names.species != table.names.species || std::strcmp(names.value, table.names.value) != 0))
+                table.outcome = ScanTableOutcome::BadRow;
+            table.names = names;
+            named = true;
+        } else if (!SplitRow(line, fields) || !ReadRow(fields, columns, table.stopped)) {
+            table.outcome = number == 1 ? ScanTableOutcome::NotATable : ScanTableOutcome::BadRow;
+        }
+        if (table.outcome != ScanTableOutcome::Read) {
+            table.line = number;
+            break;
+        }
+        line.clear();
+        if (c == EOF) break;
+    }
+    if (std::ferror(file) != 0 && table.outcome == ScanTableOutcome::Read) {
+        table.outcome = ScanTableOutcome::NotOpened;
+        table.error = EIO;
+    }
+    std::fclose(file);
+    if (table.outcome != ScanTableOutcome::Read) return table;
+    if (!named) {
+        table.outcome = ScanTableOutcome::NotATable;
+        table.line = 1;
+        return table;
+    }
+    for (auto &[index, column] : columns) table.columns.push_back(std::move(column));
+    if (table.columns.empty()) table.outcome = ScanTableOutcome::Empty;
+    return table;
+}

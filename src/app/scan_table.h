@@ -1,0 +1,56 @@
+#pragma once
+// The table of a scan: for each value its run's class and period and one row per maximum, as CSV. The rows begin
+// with the value's index and the maximum's number, both zero-padded, so that `sort` in any locale puts them in the
+// scan's order: the files of a scan's shards, concatenated and sorted, are the whole scan's file, header aside.
+// The same table read back is what the orbit diagram shows.
+#include <string>
+#include <vector>
+
+#include "sim/maxima.h"
+
+// One value of a scan and what its run found.
+struct OrbitColumn {
+    int index;     // in the whole scan, 0 to count - 1
+    double value;  // the scanned constant's value
+    bool failed;   // the integration gave up (message says where and why)
+    AttractorClass attractor; // the class of the maxima, when not failed
+    int order;     // N of period N, else 0
+    double period; // the period in s when periodic, else NaN
+    std::vector<Extremum> maxima;
+    std::string message;
+};
+
+// What the table's header names: the scanned constant ("k16", "c4") and the species whose maxima it holds.
+struct ScanTableNames {
+    char value[16];
+    int species;
+};
+
+// The constant's name in the table's header for the value at index (in the parameter file's order): "k16", "c4".
+ScanTableNames ScanNamesOf(int valueIndex, int species);
+
+// The table's text: the header, then the rows of each column in the order given, then, when stopped is given, a
+// last row saying the scan was stopped after done of total values. Every number is written as the shortest text
+// that reads back to the same double.
+std::string ScanTableText(const ScanTableNames &names, const OrbitColumn *const *columns, int count,
+                          const char *stopped);
+
+enum class [[nodiscard]] ScanTableOutcome {
+    Read,
+    NotOpened,  // the file cannot be opened or read (error)
+    NotATable,  // the first line is not a scan table's header
+    BadRow,     // a row is not one of a scan table (line names it)
+    Empty,      // no value in the table
+};
+
+struct ScanTable {
+    ScanTableOutcome outcome = ScanTableOutcome::Read;
+    int error = 0; // NotOpened: the errno
+    int line = 0;  // BadRow: the line's number from 1
+    ScanTableNames names = {};
+    std::vector<OrbitColumn> columns; // in the order of their index
+    bool stopped = false;             // the table ends with the row of a stopped scan
+};
+
+// Reads a scan table written by ScanTableText, or several concatenated and sorted (their headers anywhere).
+ScanTable ReadScanTable(const char *path);

@@ -1,0 +1,37 @@
+#pragma once
+// The orbit diagram of a scan: the scanned constant along x, the maxima of each value's run along y, one dot per
+// maximum in the colour of its run's class, a cross for a value whose run failed, axes with numbers, and in the
+// window the cursor on one value. Drawn with OpenGL in window pixels, in the window and offscreen alike.
+#include <vector>
+
+#include "app/console.h"
+#include "app/scan_table.h"
+#include "view/legend.h"
+#include "view/offscreen.h"
+
+struct OrbitDiagram {
+    ScanTableNames names;
+    std::vector<OrbitColumn> columns; // every value of the scan, in its order
+    std::vector<char> done;           // 1: the column's run has ended and it is drawn
+    double low, high;                 // the x axis's range: the scan's first and last value
+    bool logValues;                   // the values are even in their logarithm: a log x axis
+    bool logMaxima;                   // --log: the maxima on a log y axis
+    int cursor = 0;                   // the column the window's cursor is on
+    bool cursorShown = false;         // the window shows the cursor; a picture does not
+};
+
+// A diagram of the table's columns, all done; its x axis logarithmic when their values are even in their
+// logarithm.
+OrbitDiagram DiagramOfTable(const ScanTable &table, bool logMaxima);
+
+// The column whose value stands nearest to window column x (from the left) of a diagram width pixels wide.
+int ColumnNearest(const OrbitDiagram &diagram, int width, int x);
+
+// Draws the diagram over the whole viewport of width x height pixels, its text set with font (opened on the first
+// call; without it the diagram is drawn without text). Leaves lighting and the depth test off and the projection
+// on window pixels.
+void DrawOrbitDiagram(const OrbitDiagram &diagram, int width, int height, LegendFont &font, const Console &console);
+
+// The diagram drawn offscreen into size x size pixels and written to path as a PNG image (--png).
+OffscreenOutcome RenderDiagramOffscreen(const OrbitDiagram &diagram, LegendFont &font, const Console &console,
+                                        const char *path, int size);

@@ -1,0 +1,264 @@
+// --scan as a user runs it: each value's maxima against a single run of a file with that value written in, the
+// shards merged by sort, the table read by pandas, the refusals before any work, and a scan stopped by a signal.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/scan_table.h"
+#include "support/run_program.h"
+
+namespace {
+
+std::string DefaultFile() { return ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat"); }
+
+// The default file with the value line old (the whole line) replaced.
+std::string WithLine(std::string text, const std::string &old, const std::string &replacement) {
+    const size_t at = text.find("\n" + old + "\n");
+    EXPECT_NE(at, std::string::npos) << old;
+    if (at != std::string::npos) text.replace(at + 1, old.size(), replacement);
+    return text;
+}
+
+// 300 s of samples after the transient: three cycles of the default model.
+std::string ShortRun() { return WithLine(DefaultFile(), "30000", "3000"); }
+
+// The numbers after "key": in a JSON text's list of extrema, in their order.
+std::vector<double> JsonNumbers(const std::string &json, const std::string &list, const std::string &key) {
+    std::vector<double> numbers;
+    const size_t start = json.find("\"" + list + "\": ["), end = json.find(']', start);
+    for (size_t at = json.find("\"" + key + "\": ", start); at < end; at = json.find("\"" + key + "\": ", at + 1))
+        numbers.push_back(std::strtod(json.c_str() + at + key.size() + 4, nullptr));
+    return numbers;
+}
+
+std::string Shell(const std::string &command) {
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+    pclose(pipe);
+    return out;
+}
+
+} // namespace
+
+// Each value's row holds the maxima that --analysis finds in a run of the file with the value written in, to the
+// bit, in a periodic and a chaotic range, for the built-in method and for rodas5p.
+TEST(Scan, EachValuesMaximaAreThoseOfASingleRunOfThatValue) {
+    const struct {
+        const char *scan, *method, *line;
+    } cases[] = {
+        {"k16=0.03:0.05:3", "builtin", "0.04"},
+        {"k16=0.03:0.05:3", "rodas5p", "0.04"},
+        {"c7=1e-14:1e-10:2:log", "builtin", "1e-14"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.scan) + " " + c.method);
+        ScratchDir dir;
+        dir.Write("run.dat", ShortRun());
+        const ProgramRun scan =
+            RunKinovex({"--no-window", "--scan", c.scan, "--method", c.method, "--save", "scan.csv", "run.dat"}, {.workDir = dir.path});
+        ASSERT_EQ(scan.exitCode, 0) << scan.err;
+        const ScanTable table = ReadScanTable((dir.path + "/scan.csv").c_str());
+        ASSERT_EQ(table.outcome, ScanTableOutcome::Read);
+        int distinct = 0;
+        for (const OrbitColumn &column : table.columns) {
+            // The value as the table writes it, read back by the parameter file's reader: the same double.
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g", column.value);
+            dir.Write("one.dat", WithLine(ShortRun(), c.line, text));
+            const ProgramRun single = RunKinovex({"--no-window", "--method", c.method, "--analysis", "one.json",
+                                                  "one.dat"},
+                                                 {.workDir = dir.path});
+            ASSERT_EQ(single.exitCode, 0) << single.err;
+            const std::string json = ReadWholeFile(dir.path + "/one.json");
+            const std::vector<double> times = JsonNumbers(json, "maxima", "time"),
+                                      values = JsonNumbers(json, "maxima", "value");
+            ASSERT_EQ(times.size(), column.maxima.size()) << column.value;
+            ASSERT_FALSE(times.empty());
+            for (size_t m = 0; m < times.size(); m++) {
+                EXPECT_EQ(std::memcmp(&times[m], &column.maxima[m].Time, sizeof(double)), 0) << m;
+                EXPECT_EQ(std::memcmp(&values[m], &column.maxima[m].Value, sizeof(double)), 0) << m;
+            }
+            distinct += column.index == 0 || column.maxima[0].Value != table.columns[0].maxima[0].Value;
+        }
+        EXPECT_EQ(distinct, static_cast<int>(table.columns.size())); // the values do change the runs
+    }
+}
+
+// Three shards, each on its own number of threads, concatenated and sorted, are the whole scan's rows byte for
+// byte, in the C locale, C.UTF-8 and en_US.UTF-8; the whole scan's rows are already in sort's order; pandas reads the table
+// with no options, and a failed value is a row with its message.
+TEST(Scan, ShardsMergedBySortAreTheWholeScanAndPandasReadsIt) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRun());
+    const std::string spec = "k16=0.02:0.06:7";
+    ASSERT_EQ(RunKinovex({"--no-window", "--scan", spec, "--save", "whole.csv", "run.dat"}, {.workDir = dir.path}).exitCode, 0);
+    for (const char *shard : {"1/3", "2/3", "3/3"}) {
+        const std::string name = std::string("shard") + shard[0] + ".csv";
+        const ProgramRun run = RunKinovex({"--no-window", "--scan", spec, "--shard", shard, "--jobs", std::string(1, shard[0]),
+                                           "--save", name, "run.dat"},
+                                          {.workDir = dir.path});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    const std::string whole = ReadWholeFile(dir.path + "/whole.csv");
+    const std::string header = whole.substr(0, whole.find('\n') + 1);
+    EXPECT_EQ(header, "index,maximum,k16,class,order,period_s,time_s,max_Ce(IV),message\n");
+    // en_US.UTF-8, made here (the machine may have no locale but C), weighs no punctuation at first: "000,1y"
+    // sorts before "0001,x" there, and only fields of one width keep the rows in order.
+    ASSERT_EQ(Shell("localedef -i en_US -f UTF-8 '" + dir.path + "/en_US.UTF-8' >/dev/null 2>&1; echo $?"), "0\n");
+    for (const char *locale : {"C", "C.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::string sort = std::string(" | LOCPATH=. LC_ALL=") + locale + " sort";
+        EXPECT_TRUE(Shell("cd '" + dir.path + "' && tail -q -n +2 shard3.csv shard1.csv shard2.csv" + sort) ==
+                    whole.substr(header.size()));
+        EXPECT_TRUE(Shell("cd '" + dir.path + "' && tail -n +2 whole.csv" + sort) == whole.substr(header.size()));
+    }
+    const long rows = std::count(whole.begin(), whole.end(), '\n') - 1;
+    EXPECT_GT(rows, 7 * 2); // a few maxima a value
+
+    dir.Write("failing.dat", DefaultFile());
+    ASSERT_EQ(RunKinovex({"--no-window", "--scan", "k0=-1e6:-1e5:2", "--save", "failed.csv", "failing.dat"}, {.workDir = dir.path})
+                  .exitCode,
+              0);
+    const std::string pandas = Shell("cd '" + dir.path + "' && /usr/bin/python3 -c '"
+                                     "import pandas\n"
+                                     "for name in [\"whole.csv\", \"failed.csv\"]:\n"
+                                     "    t = pandas.read_csv(name)\n"
+                                     "    print(len(t), list(t.columns), t[\"index\"].max(), t[\"k16\" if name == "
+                                     "\"whole.csv\" else \"k0\"].iloc[-1], t[\"message\"].iloc[-1])' 2>&1");
+    EXPECT_EQ(pandas, std::to_string(rows) + " ['index', 'maximum', 'k16', 'class', 'order', 'period_s', 'time_s', 'max_Ce(IV)', "
+                      "'message'] 6 0.06 nan\n"
+                      "2 ['index', 'maximum', 'k0', 'class', 'order', 'period_s', 'time_s', 'max_Ce(IV)', "
+                      "'message'] 1 -100000.0 Integration failed at t = 1.130317E-002: concentration c[0] is no "
+                      "longer a finite number\n");
+}
+
+// Bad input: one line, exit code 2, nothing on standard output, no table written and no run started.
+TEST(Scan, BadInputIsRefusedBeforeAnyWork) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRun());
+    dir.Write("points.txt", "0 1 2 3\n1 2 3 4\n");
+    const struct {
+        std::vector<std::string> args;
+        const char *line;
+    } cases[] = {
+        {{"--scan", "k18=0.01:0.08:300"},
+         "--scan changes a rate constant k0 to k17 or a concentration c0 to c7: 'k18=0.01:0.08:300'"},
+        {{"--scan", "Precision=1:2:3"},
+         "--scan changes a rate constant k0 to k17 or a concentration c0 to c7: 'Precision=1:2:3'"},
+        {{"--scan", "k16=0.01:0.08:1"}, "--scan takes 2 to 100000 values: 'k16=0.01:0.08:1'"},
+        {{"--scan", "k16=0.01:0.08:100001"}, "--scan takes 2 to 100000 values: 'k16=0.01:0.08:100001'"},
+        {{"--scan", "k16=0:0.08:10:log"}, "--scan with :log wants both bounds above zero: 'k16=0:0.08:10:log'"},
+        {{"--scan", "k16=-1:0.08:10:log"}, "--scan with :log wants both bounds above zero: 'k16=-1:0.08:10:log'"},
+        {{"--scan", "k16=0.01:0.08"}, "--scan wants kN=LOW:HIGH:COUNT or kN=LOW:HIGH:COUNT:log: 'k16=0.01:0.08'"},
+        {{"--scan", "k16=0.01:0.08:3", "--points", "points.txt"},
+         "--scan runs a parameter file: it cannot take a point file"},
+        {{"--scan", "k16=0.01:0.08:3", "--shard", "3/2"}, "--shard wants I/N, whole numbers with 1 <= I <= N: '3/2'"},
+        {{"--shard", "1/2"}, "--shard takes a share of --scan's values"},
+        {{"--scan", "k16=0.01:0.08:3", "--jobs", "0"}, "--jobs wants a whole number of threads from 1 to 1024: '0'"},
+        {{"--jobs", "2"}, "--jobs sets the threads of --scan"},
+        {{"--scan", "k16=0.01:0.08:3", "--log", "X,Y"}, "--log with an orbit diagram takes Y alone: the maxima's axis"},
+        {{"--scan", "k16=0.01:0.08:3", "--orbit", "scan.csv"}, "--scan and --orbit both name the diagram's data"},
+        {{"--scan", "k16=0.01:0.08:3", "--watch"}, "--watch, --lyapunov and --analysis are for a single run, not --scan"},
+    };
+    for (const auto &c : cases) {
+        // A table to write and the parameter file, where the case has room for them.
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "--points") == args.end()) {
+            args.insert(args.end(), {"--save", "scan.csv", "run.dat"});
+        }
+        const ProgramRun run = RunKinovex(args, {.workDir = dir.path});
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(run.out, "") << c.line;
+        EXPECT_EQ(run.err, std::string("kinovex: ") + c.line + "\nTry 'kinovex --help' for more information.\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.path + "/scan.csv")) << c.line;
+    }
+    // The table would replace the parameter file: refused after the file's echo, before the first value runs.
+    const ProgramRun over = RunKinovex({"--scan", "k16=0.01:0.08:3", "--save", "run.dat", "run.dat"},
+                                       {.workDir = dir.path});
+    EXPECT_EQ(over.exitCode, 2);
+    EXPECT_EQ(over.err, "kinovex: run.dat: --save would replace the parameter file or a file that is not a regular "
+                        "one; name another\n");
+    EXPECT_EQ(over.out.find("Scan of"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir.path + "/run.dat"), ShortRun());
+}
+
+// SIGINT and SIGTERM stop a long scan within a second: the table holds the values done, complete, and a last row
+// says the scan was stopped; the code is 130 and no temporary file is left.
+TEST(Scan, ASignalStopsTheScanAndKeepsTheTableOfTheValuesDone) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ScratchDir dir;
+        dir.Write("run.dat", DefaultFile());
+        const std::string err = dir.path + "/err.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.path.c_str()) != 0) _exit(127);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            execl(KINOVEX_BINARY, KINOVEX_BINARY, "--no-window", "--scan", "k16=0.02:0.06:400", "--jobs", "2", "--save", "scan.csv",
+                  "run.dat", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // Once some values are done, the signal.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ReadWholeFile(err).find(" values done") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, signal);
+        const auto sent = std::chrono::steady_clock::now();
+        int status = 0;
+        waitpid(pid, &status, 0);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_LT(took, 1.0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        const ScanTable table = ReadScanTable((dir.path + "/scan.csv").c_str());
+        ASSERT_EQ(table.outcome, ScanTableOutcome::Read);
+        EXPECT_TRUE(table.stopped);
+        EXPECT_GT(table.columns.size(), 0u);
+        EXPECT_LT(table.columns.size(), 400u);
+        for (const OrbitColumn &column : table.columns) EXPECT_FALSE(column.maxima.empty()) << column.index;
+        const std::string text = ReadWholeFile(dir.path + "/scan.csv");
+        char said[96];
+        std::snprintf(said, sizeof said, ",,,stopped,,,,,\"the scan was stopped: %d of 400 values done\"\n",
+                      static_cast<int>(table.columns.size()));
+        EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), said);
+        EXPECT_NE(ReadWholeFile(err).find("kinovex: the scan was stopped: "), std::string::npos);
+        int files = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path)) files += entry.exists();
+        EXPECT_EQ(files, 3); // run.dat, err.txt, scan.csv
+    }
+}
+
+// examples/scan-cluster prints the commands for GNU parallel over --sshlogin and a Slurm job array; with --run its
+// local form merges its shards into the whole scan's table and draws the diagram.
+TEST(ScanCluster, RunsTheLocalFormIntoTheWholeScansTable) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRun());
+    ASSERT_EQ(RunKinovex({"--no-window", "--scan", "k16=0.02:0.06:5", "--save", "whole.csv", "run.dat"}, {.workDir = dir.path})
+                  .exitCode,
+              0);
+    const std::string command = "cd '" + dir.path + "' && KINOVEX='" + KINOVEX_BINARY + "' '" + KINOVEX_SOURCE_DIR +
+                                "/examples/scan-cluster' --run -n 2 -o out k16=0.02:0.06:5 run.dat 2>&1";
+    const std::string out = Shell(command);
+    EXPECT_NE(out.find("parallel --sshlogin host1,host2,: "), std::string::npos) << out;
+    EXPECT_NE(out.find("sbatch --array=1-2 "), std::string::npos) << out;
+    EXPECT_NE(out.find("scan-cluster: "), std::string::npos) << out;
+    EXPECT_TRUE(ReadWholeFile(dir.path + "/out/scan.csv") == ReadWholeFile(dir.path + "/whole.csv"));
+    EXPECT_EQ(ReadWholeFile(dir.path + "/out/scan.png").compare(0, 4, "\x89PNG"), 0);
+}
