@@ -24,6 +24,10 @@ namespace {
 // most inputs, a few seconds for the slowest (fuzz/run allows 10).
 const int GuardSteps = 20000;
 const long long StepBudget = 45000;
+// The built-in method takes a step in every interval, so the step budget bounds the intervals too; the high-order
+// methods serve the intervals within a long step from its interpolant, without a step, so a run of many short
+// intervals in a steady state stops after this many, a few tenths of a second in the instrumented build.
+const int IntervalBudget = 1000000;
 const double MaxStepsToGo = 2e13;
 
 struct Watch {
@@ -77,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const double runEnd = s.Control.RunEnd;
 
     IntegratorStatus status = AdvanceBy(s, p.BegRange);
-    for (int i = 0; i < p.NumPoints && status == IntegratorStatus::Ok; i++) status = AdvanceBy(s, p.DeltaSolve);
+    const int intervals = p.NumPoints < IntervalBudget ? p.NumPoints : IntervalBudget;
+    for (int i = 0; i < intervals && status == IntegratorStatus::Ok; i++) status = AdvanceBy(s, p.DeltaSolve);
 
     const double t = s.Integrator.Time;
     const int code = static_cast<int>(status);
