@@ -121,16 +121,6 @@ ValueName NameOfValue(int index) {
     return name;
 }
 
-double *DoubleValueOf(RunParameters &p, int index) {
-    switch (index) {
-    case 0: return &p.BegRange;
-    case 2: return &p.DeltaSolve;
-    case PrecisionIndex: return &p.Precision;
-    }
-    if (index < FirstConcentrationIndex) return &p.k[index - FirstRateIndex];
-    return &p.c[index - FirstConcentrationIndex];
-}
-
 // ------------------------------------------------------------------------------------------------------------
 // Echo
 // ------------------------------------------------------------------------------------------------------------

@@ -4,22 +4,7 @@
 
 #include "app/console.h"
 #include "app/parameter_slips.h"
-#include "sim/method.h"
-#include "sim/model.h"
-
-// The file's values in their order: BegRange, NumPoints, DeltaSolve, Precision, k[0..17], c[0..7].
-enum { NumParameterValues = 30 };
-
-struct RunParameters {
-    double BegRange;              // length of the transient
-    int NumPoints;                // samples to take
-    double DeltaSolve;            // time between two samples
-    double Precision;             // error tolerance of the integrator
-    double k[NumRateConstants];   // rate constants
-    double c[NumSpecies];         // initial concentrations
-    // The integration method: not a value of the file, but part of what the run is made of (--method)
-    IntegrationMethod Method = IntegrationMethod::BuiltIn;
-};
+#include "app/run_parameters.h"
 
 // The largest NumPoints whose point memory, NumPoints x 16 bytes, still fits a signed 32-bit byte count, and the
 // end time (BegRange + NumPoints x DeltaSolve) that a run must stay below, the largest 32-bit integer.
@@ -52,12 +37,6 @@ struct ParameterFile {
     FileStamp stamp;                     // of the file when it was opened
     ParameterSlips slips;                // the lines that look wrong, each warned about on the console's err
 };
-
-// The value at index in the file's order, for every index but 1 (NumPoints, an int).
-double *DoubleValueOf(RunParameters &p, int index);
-inline double DoubleValueOf(const RunParameters &p, int index) {
-    return *DoubleValueOf(const_cast<RunParameters &>(p), index);
-}
 
 // The value's name as the echo and the messages write it ("k[16]", "DeltaSolve"), and its role in the checks for
 // slips.

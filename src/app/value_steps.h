@@ -2,7 +2,7 @@
 // Values of the parameter file stepped from the window: each value times 1.1 per coarse step and 1.01 per fine
 // step, up or down. The steps are counted, and a value is worked out afresh from its file value and its counts, so
 // steps that cancel give back the file's value to the last bit.
-#include "app/parameter_file.h"
+#include "app/run_parameters.h"
 
 struct ValueStep {
     int coarse; // net steps of 1.1: positive multiplied, negative divided

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "app/parameter_file.h"
 #include "app/value_steps.h"
 #include "support/captured_console.h"
 #include "support/run_program.h"
