@@ -7,11 +7,13 @@
 // The integrator's own progress check judges a run here after GuardSteps (instead of the program's 200000, so
 // that an input takes a fraction of a second): it lets a run through two windows of 20000 steps only at a pace
 // that leaves at most about 1.2e13 steps to go, so a run beyond MaxStepsToGo is one that got past it. Whatever the ending, the state stays finite (or is the initial one, refused as not finite), the time never goes back and the run never passes its
-// end. No accepted step ends before the one before, and every one ends at a finite state.
+// end (as far as adding the intervals up rounds it: 100,000 samples of 0.1 after 1050 reach 11050 + 2.3e-8). No
+// accepted step ends before the one before, and every one ends at a finite state.
 #include "app/parameter_file.h"
 #include "app/sampling.h"
 #include "fuzz_support.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int i = 0; i < NumSpecies && !refusedAtStart; i++)
         FUZZ_CHECK(std::isfinite(s.State.y[i]), "y[%d] = %g after status %d", i, s.State.y[i], code);
     FUZZ_CHECK(t >= watch.lastTime, "time went back to %.17g", t);
-    FUZZ_CHECK(!(t > runEnd * (1 + 1e-12) + 1e-9), "time %.17g beyond the end %.17g", t, runEnd);
+    // Each interval's end is the time before it plus the interval, rounded by at most half a unit of the time.
+    const double sumRounding = (intervals + 1.0) * std::fabs(runEnd) * DBL_EPSILON;
+    FUZZ_CHECK(!(t > runEnd * (1 + 1e-12) + sumRounding + 1e-9), "time %.17g beyond the end %.17g", t, runEnd);
     if (status == IntegratorStatus::BudgetSpent) {
         const double toGo = runEnd - t;
         FUZZ_CHECK(!(t * MaxStepsToGo < toGo * StepBudget),
