@@ -308,8 +308,15 @@ RunResult ShowOrbitTable(const ProgramOptions &options, const Console &console) 
     }
     OrbitDiagram diagram = DiagramOfTable(table, options.logMaxima);
     NoteDiagram(diagram, options.orbitFile);
-    Print(console, "Orbit diagram of %s: %d values from %g to %g%s\n", diagram.names.value,
-          static_cast<int>(diagram.columns.size()), diagram.low, diagram.high,
+    // "Orbit diagram of k16: 300 values from 0.01 to 0.08", following "...: 300 values up and 300 down from ..."
+    int up = 0;
+    for (const OrbitColumn &column : diagram.columns) up += column.direction == ScanDirection::Up;
+    char counts[64];
+    if (diagram.names.followed)
+        std::snprintf(counts, sizeof counts, "%d values up and %d down", up, static_cast<int>(diagram.columns.size()) - up);
+    else
+        std::snprintf(counts, sizeof counts, "%d values", static_cast<int>(diagram.columns.size()));
+    Print(console, "Orbit diagram of %s: %s from %g to %g%s\n", diagram.names.value, counts, diagram.low, diagram.high,
           table.stopped ? ", of a scan that was stopped" : "");
     Flush(console);
     if (options.pngFile != nullptr || options.svgFile != nullptr) return DrawDiagramImages(diagram, options, console);
