@@ -88,29 +88,6 @@ void ExpectMaximaOfSingleRun(const ScratchDir &dir, const std::string &file, con
     }
 }
 
-// The state a run of file ends in, as the eight value lines of its initial concentrations: the last sample of the
-// trajectory of the same run two samples longer, which --save writes to the bit (each sample's state does not
-// depend on how many follow).
-std::vector<std::pair<int, std::string>> EndState(const ScratchDir &dir, const std::string &file, int numPoints,
-                                                  double endTime) {
-    dir.Write("longer.dat", WithValues(file, {{NumPointsIndex, std::to_string(numPoints + 2)}}));
-    const ProgramRun run = RunKinovex({"--no-window", "--save", "longer.txt", "longer.dat"}, {.workDir = dir.path});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::string trajectory = ReadWholeFile(dir.path + "/longer.txt");
-    const size_t last = trajectory.rfind('\n', trajectory.size() - 2) + 1;
-    std::vector<std::pair<int, std::string>> state;
-    const char *at = trajectory.c_str() + last;
-    char *end = nullptr;
-    EXPECT_NEAR(std::strtod(at, &end), endTime, 1e-6);
-    for (int i = 0; i < 8; i++) {
-        at = end;
-        while (*at == ' ') at++;
-        std::strtod(at, &end);
-        state.push_back({FirstConcentrationIndex + i, std::string(at, static_cast<size_t>(end - at))});
-    }
-    return state;
-}
-
 std::string Shell(const std::string &command) {
     std::string out;
     FILE *pipe = popen(command.c_str(), "r");
@@ -329,7 +306,11 @@ TEST(ScanFollow, EachValueStartsFromItsNeighboursLastState) {
             values.push_back({K16Index, Exact(column.value)});
             const std::string file = WithValues(ShortRun(), values);
             ExpectMaximaOfSingleRun(dir, file, "builtin", column);
-            start = EndState(dir, file, 3000, 1050 + 3000 * 0.1);
+            const std::vector<std::string> ended =
+                EndStateOfRun(dir, WithValues(file, {{NumPointsIndex, "3002"}}), 1050 + 3000 * 0.1);
+            ASSERT_EQ(ended.size(), 8u);
+            start.clear();
+            for (int i = 0; i < 8; i++) start.push_back({FirstConcentrationIndex + i, ended[static_cast<size_t>(i)]});
         }
     }
 }
