@@ -72,9 +72,10 @@ test-scalar: deps
 	@cd $(SCALAR_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer in
-# $(ASAN_BUILD).
+# $(ASAN_BUILD). Mesa's software renderer draws on the calling thread here too: LeakSanitizer stops every thread of
+# a process to look for leaks at its end, and its tracer has been seen to crash among the renderer's threads.
 ASAN_BUILD ?= build-asan
-ASAN_ENV = ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(abspath $(ASAN_BUILD))/sanitizer-logs/asan \
+ASAN_ENV = LP_NUM_THREADS=0 ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(abspath $(ASAN_BUILD))/sanitizer-logs/asan \
   UBSAN_OPTIONS=exitcode=86:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(abspath cmake/lsan.supp):print_suppressions=0
 test-sanitize: deps

@@ -3,7 +3,7 @@
 // compared, so the figures are for the same output.
 #include "app/console.h"
 #include "app/point_set.h"
-#include "view/plot_export.h"
+#include "app/plot_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,7 @@
 #include "app/parameter_file.h"
 
+#include "app/value_steps.h"
+
 #include <cerrno>
 #include <climits>
 #include <cctype>
@@ -119,16 +121,6 @@ ValueName NameOfValue(int index) {
     return name;
 }
 
-double *DoubleValueOf(RunParameters &p, int index) {
-    switch (index) {
-    case 0: return &p.BegRange;
-    case 2: return &p.DeltaSolve;
-    case PrecisionIndex: return &p.Precision;
-    }
-    if (index < FirstConcentrationIndex) return &p.k[index - FirstRateIndex];
-    return &p.c[index - FirstConcentrationIndex];
-}
-
 // ------------------------------------------------------------------------------------------------------------
 // Echo
 // ------------------------------------------------------------------------------------------------------------
@@ -183,7 +175,12 @@ FileStamp StampOf(int descriptor) {
     return {size, hash};
 }
 
-ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console) {
+// The values as the echo gives them: those of the run, stepped when there are steps.
+static RunParameters EchoedValues(const RunParameters &p, const ValueSteps *steps) {
+    return steps == nullptr ? p : SteppedParameters(p, *steps);
+}
+
+ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console, const ValueSteps *steps) {
     ParameterFile read = {ParameterFileOutcome::Read, {}, {}, StampOf(fileno(file)), {}};
     RunParameters &p = read.parameters;
     LineReader reader = {file, 0, 0, 1, 1, false, 0, false};
@@ -220,9 +217,9 @@ ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &con
             const ValueName valueName = NameOfValue(index);
             CheckValueLine(read.slips, name, {line, reader.readLine, valueName.text, valueName.role, value}, console);
         }
-        if (index == PrecisionIndex) EchoRunValues(p, console); // before the first rate constant is read
+        if (index == PrecisionIndex) EchoRunValues(EchoedValues(p, steps), console); // before k[0] is read
     }
-    EchoConstantsAndConcentrations(p, console);
+    EchoConstantsAndConcentrations(EchoedValues(p, steps), console);
     WarnSlipCount(read.slips, name, console);
     std::fclose(file);
     return read;

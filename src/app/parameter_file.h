@@ -4,22 +4,7 @@
 
 #include "app/console.h"
 #include "app/parameter_slips.h"
-#include "sim/method.h"
-#include "sim/model.h"
-
-// The file's values in their order: BegRange, NumPoints, DeltaSolve, Precision, k[0..17], c[0..7].
-enum { NumParameterValues = 30 };
-
-struct RunParameters {
-    double BegRange;              // length of the transient
-    int NumPoints;                // samples to take
-    double DeltaSolve;            // time between two samples
-    double Precision;             // error tolerance of the integrator
-    double k[NumRateConstants];   // rate constants
-    double c[NumSpecies];         // initial concentrations
-    // The integration method: not a value of the file, but part of what the run is made of (--method)
-    IntegrationMethod Method = IntegrationMethod::BuiltIn;
-};
+#include "app/run_parameters.h"
 
 // The largest NumPoints whose point memory, NumPoints x 16 bytes, still fits a signed 32-bit byte count, and the
 // end time (BegRange + NumPoints x DeltaSolve) that a run must stay below, the largest 32-bit integer.
@@ -53,12 +38,6 @@ struct ParameterFile {
     ParameterSlips slips;                // the lines that look wrong, each warned about on the console's err
 };
 
-// The value at index in the file's order, for every index but 1 (NumPoints, an int).
-double *DoubleValueOf(RunParameters &p, int index);
-inline double DoubleValueOf(const RunParameters &p, int index) {
-    return *DoubleValueOf(const_cast<RunParameters &>(p), index);
-}
-
 // The value's name as the echo and the messages write it ("k[16]", "DeltaSolve"), and its role in the checks for
 // slips.
 struct ValueName {
@@ -72,10 +51,14 @@ FileStamp StampOf(int descriptor);
 // The stamp of a file whose whole content is text.
 FileStamp StampOfText(const char *text, long long size);
 
+struct ValueSteps;
+
 // Reads the thirty values from file (opened by the caller; name is used in messages), echoes them and closes the
 // file. An early end or a read error is reported with one line. Slips (parameter_slips.h) get their lines on the
-// console's err as they are read, and their count one line at the end.
-ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console);
+// console's err as they are read, and their count one line at the end. With steps (app/value_steps.h), the echo
+// gives the values stepped, as the run will use them; the result holds the file's values all the same.
+ParameterFile ReadParameterFile(FILE *file, const char *name, const Console &console,
+                                const ValueSteps *steps = nullptr);
 
 enum class [[nodiscard]] RunCheck { Usable, Refused };
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/file_replace.h"
+#include "app/file_writer.h"
 #include "sim/species.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -237,9 +237,8 @@ static std::string AnalysisJson(const RunAnalysis &analysis) {
 }
 
 int SaveAnalysis(const RunAnalysis &analysis, const char *file) {
-    const std::string json = AnalysisJson(analysis);
-    FileReplacement replacement;
-    BeginReplacement(replacement, file);
-    WriteReplacement(replacement, json.data(), json.size());
-    return FinishReplacement(replacement);
+    OutputFile output;
+    if (const int error = output.Open(file)) return error;
+    output.Writer().Put(AnalysisJson(analysis));
+    return output.Finish();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/trajectory_file.h"
 #include "sim/species.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -225,7 +226,7 @@ static SamplingOutcome Sample(const RunParameters &parameters, Solver &solver, P
         if (watch != nullptr && watch->stop.stop_requested()) return Stop(progress, solver, console);
         if (records != nullptr) StoreSample(solver.State, records[i]);
         if (trajectory != nullptr && i < numPoints - 1)
-            WriteTrajectorySample(*trajectory, solver.Integrator.Time, solver.State);
+            trajectory->Write(solver.Integrator.Time, solver.State);
         if (i % 1000 == 0) {
             const double percent = PercentReached(solver.Integrator.Time, sampleTarget);
             Print(console, "\r %6.2f %%", percent);

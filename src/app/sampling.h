@@ -7,8 +7,9 @@
 #include "app/parameter_file.h"
 #include "app/point_set.h"
 #include "app/run_analysis.h"
-#include "app/trajectory_file.h"
 #include "sim/integrator.h"
+
+class TrajectoryFile;
 
 enum class [[nodiscard]] SamplingOutcome {
     Done,

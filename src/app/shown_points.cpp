@@ -3,7 +3,7 @@
 #include <algorithm>
 
 ShownOutcome ShowValues(const PointSet &values, const LogAxes &log, PointSet &shown, SampleRanges &ranges,
-                        const Console &console) {
+                        const Console &console, const SampleRanges *fixed) {
     // The copy keeps record 0 also when no record is counted: the range search reads it.
     const int records = std::max(values.PointCount, 1);
     PointSet copy;
@@ -15,7 +15,7 @@ ShownOutcome ShowValues(const PointSet &values, const LogAxes &log, PointSet &sh
         (void)TakeLogarithms(copy, log, console);
         if (copy.PointCount < 2) return ShownOutcome::NoneLeft;
     }
-    const RangeSearch search = MeasureRanges(copy);
+    const RangeSearch search = fixed != nullptr ? RangeSearch{RangeOutcome::Found, *fixed} : MeasureRanges(copy);
     if (search.outcome != RangeOutcome::Found) return ShownOutcome::NoneLeft;
     StretchPoints(copy, search.ranges, console);
     shown = std::move(copy);

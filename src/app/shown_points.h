@@ -14,7 +14,8 @@ enum class [[nodiscard]] ShownOutcome {
 
 // Copies values's counted records into shown, takes the logarithms of log's coordinates (TakeLogarithms), finds
 // the copies' ranges and stretches them into the viewing cube (StretchPoints, whose line goes to console), and
-// gives the ranges in ranges. On a failure shown and ranges are left as they were when shown's memory could be
-// kept.
+// gives the ranges in ranges. With fixed, the copies are stretched with those ranges instead (the frozen ranges,
+// or a ghost's stretching like the points shown over it), which need not be theirs, and ranges become fixed. On
+// a failure shown and ranges are left as they were when shown's memory could be kept.
 ShownOutcome ShowValues(const PointSet &values, const LogAxes &log, PointSet &shown, SampleRanges &ranges,
-                        const Console &console);
+                        const Console &console, const SampleRanges *fixed = nullptr);

@@ -2,152 +2,183 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
-#include <string>
+#include <stop_token>
 #include <system_error>
+#include <thread>
 
+#include "app/file_writer.h"
 #include "sim/species.h"
 
-// The header line: "# t", then the name of each species in the order of the state vector, each after a blank.
 namespace {
-constexpr int HeaderSize() {
-    int size = sizeof "# t\n";
-    for (const char *name : SpeciesNames) size += 1 + static_cast<int>(std::char_traits<char>::length(name));
-    return size;
-}
-struct HeaderLine {
-    char text[HeaderSize()]; // with its closing NUL
-};
-constexpr HeaderLine MakeHeader() {
-    HeaderLine line = {};
-    int at = 0;
-    for (const char *part = "# t"; *part != '\0';) line.text[at++] = *part++;
+
+char Separator(TrajectoryFormat format) { return format == TrajectoryFormat::Csv ? ',' : ' '; }
+
+// The names of the time and of each species in the order of the state vector. The text format's header is a
+// comment, which the point-file reader takes as names; CSV's is a plain line of names.
+void PutHeader(BufferedWriter &text, TrajectoryFormat format) {
+    const char separator[] = {Separator(format), '\0'};
+    text.Put(format == TrajectoryFormat::Text ? "# t" : "t");
     for (const char *name : SpeciesNames) {
-        line.text[at++] = ' ';
-        while (*name != '\0') line.text[at++] = *name++;
+        text.Put(separator);
+        text.Put(name);
     }
-    line.text[at] = '\n';
-    return line;
+    text.Put("\n");
 }
-constexpr HeaderLine HeaderText = MakeHeader();
+
+// The time and the eight concentrations of one sample.
+struct Sample {
+    double value[NumSpecies + 1];
+};
+
+// Samples handed to the writer at once.
+constexpr int BlockSize = 4096;
+
+struct Block {
+    Sample sample[BlockSize];
+    int count;
+};
+
+static_assert(TrajectoryLineSize <= BufferedWriter::MaxRoom);
+
 } // namespace
-static constexpr const auto &Header = HeaderText.text;
+
+// The file, the two blocks (the run fills one while the thread writes the other) and the thread. The thread is
+// declared last, so that it is stopped and joined before anything it uses goes.
+struct TrajectoryWriter {
+    OutputFile file;
+    TrajectoryFormat format;
+    Block blocks[2];
+    int filling = 0;                // the block the run fills
+    std::mutex lock;                // guards handed, pending and closing
+    std::condition_variable change; // any of them changed, or the thread is asked to stop
+    int handed = 0;                 // the block handed to the thread
+    bool pending = false;           // the handed block is not written yet
+    bool closing = false;           // no more blocks will come: the thread ends once the last is written
+    std::jthread thread;            // asked to stop, it ends after the block it is writing
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// The lines
+// ---------------------------------------------------------------------------------------------------------------
+
+// to_chars without a precision gives the shortest text that reads back to the same double (and no locale or
+// format string to parse).
+char *FormatTrajectoryLine(char *line, const double (&values)[NumSpecies + 1], TrajectoryFormat format) {
+    const char separator = Separator(format);
+    char *p = line;
+    for (int i = 0; i <= NumSpecies; i++) {
+        p = std::to_chars(p, line + TrajectoryLineSize, values[i]).ptr;
+        *p++ = i < NumSpecies ? separator : '\n';
+    }
+    return p;
+}
+
+TrajectoryFormat TrajectoryFormatOf(const char *path) {
+    const size_t length = std::strlen(path);
+    return length >= 4 && std::strcmp(path + length - 4, ".csv") == 0 ? TrajectoryFormat::Csv
+                                                                       : TrajectoryFormat::Text;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The writer thread
 // ---------------------------------------------------------------------------------------------------------------
 
-static void WriteText(TrajectoryFile &trajectory) {
-    WriteReplacement(trajectory.replacement, trajectory.text->bytes, static_cast<size_t>(trajectory.text->length));
-    trajectory.text->length = 0;
+namespace {
+
+void WriteBlock(BufferedWriter &text, const Block &block, TrajectoryFormat format) {
+    for (int s = 0; s < block.count && text.Error() == 0; s++)
+        text.Advance(FormatTrajectoryLine(text.Room(TrajectoryLineSize), block.sample[s].value, format));
 }
 
-// The lines of one block. to_chars with a precision is printf's "%g" with that precision, without the cost of
-// parsing a format.
-static void WriteBlock(TrajectoryFile &trajectory, const TrajectoryBlock &block) {
-    enum { LineSize = (NumSpecies + 1) * 26 };
-    TrajectoryText &text = *trajectory.text;
-    for (int s = 0; s < block.count && trajectory.replacement.error == 0; s++) {
-        if (text.length > TrajectoryTextSize - LineSize) WriteText(trajectory);
-        char *const line = text.bytes + text.length;
-        char *p = line;
-        for (int i = 0; i <= NumSpecies; i++) {
-            if (i > 0) *p++ = ' ';
-            p = std::to_chars(p, line + LineSize, block.sample[s].value[i], std::chars_format::general, 17).ptr;
-        }
-        *p++ = '\n';
-        text.length += static_cast<int>(p - line);
-    }
-}
+} // namespace
 
-// Writes each block handed over, until the last has been and no more will come.
-static void WriteBlocks(TrajectoryFile &trajectory) {
-    std::unique_lock<std::mutex> hold(trajectory.lock);
+// Writes each block handed over, until the last has been and no more will come, or it is asked to stop.
+static void WriteBlocks(std::stop_token stop, TrajectoryWriter &w) {
+    const std::stop_callback wake(stop, [&w] {
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.change.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(w.lock);
     for (;;) {
-        trajectory.change.wait(hold, [&] { return trajectory.pending || trajectory.closing; });
-        if (!trajectory.pending) return;
-        const TrajectoryBlock &block = trajectory.blocks[trajectory.handed];
+        w.change.wait(hold, [&] { return w.pending || w.closing || stop.stop_requested(); });
+        if (!w.pending || stop.stop_requested()) return;
+        const Block &block = w.blocks[w.handed];
         hold.unlock();
-        WriteBlock(trajectory, block);
+        WriteBlock(w.file.Writer(), block, w.format);
         hold.lock();
-        trajectory.pending = false;
-        trajectory.change.notify_all();
+        w.pending = false;
+        w.change.notify_all();
     }
 }
 
-// Hands the block being filled to the writer, once it is done with the one before, and goes on with the other.
-static void HandOver(TrajectoryFile &trajectory) {
-    std::unique_lock<std::mutex> hold(trajectory.lock);
-    trajectory.change.wait(hold, [&] { return !trajectory.pending; });
-    trajectory.handed = trajectory.filling;
-    trajectory.pending = true;
-    trajectory.change.notify_all();
-    trajectory.filling = 1 - trajectory.filling;
-    trajectory.blocks[trajectory.filling].count = 0;
-}
-
-// Hands over what is left and lets the writer end.
-static void StopWriter(TrajectoryFile &trajectory) {
-    if (trajectory.blocks[trajectory.filling].count > 0) HandOver(trajectory);
-    {
-        std::lock_guard<std::mutex> hold(trajectory.lock);
-        trajectory.closing = true;
-    }
-    trajectory.change.notify_all();
-    trajectory.writer.join();
+// Hands the block being filled to the thread, once it is done with the one before, and goes on with the other.
+static void HandOver(TrajectoryWriter &w) {
+    std::unique_lock<std::mutex> hold(w.lock);
+    w.change.wait(hold, [&] { return !w.pending; });
+    w.handed = w.filling;
+    w.pending = true;
+    w.change.notify_all();
+    w.filling = 1 - w.filling;
+    w.blocks[w.filling].count = 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // The file
 // ---------------------------------------------------------------------------------------------------------------
 
-TrajectoryOutcome OpenTrajectory(TrajectoryFile &trajectory, const char *path) {
-    FileReplacement &replacement = trajectory.replacement;
-    trajectory.blocks.reset(new (std::nothrow) TrajectoryBlock[2]);
-    trajectory.text.reset(new (std::nothrow) TrajectoryText);
-    if (trajectory.blocks == nullptr || trajectory.text == nullptr) {
-        replacement.error = ENOMEM;
+TrajectoryFile::TrajectoryFile() = default;
+TrajectoryFile::~TrajectoryFile() = default;
+
+TrajectoryOutcome TrajectoryFile::Open(const char *path, TrajectoryFormat format) {
+    writer.reset(new (std::nothrow) TrajectoryWriter);
+    if (writer == nullptr) {
+        openError = ENOMEM;
         return TrajectoryOutcome::Failed;
     }
-    BeginReplacement(replacement, path);
-    if (replacement.error != 0) {
-        AbandonReplacement(replacement);
-        return TrajectoryOutcome::Failed;
-    }
-    std::memcpy(trajectory.text->bytes, Header, sizeof Header - 1);
-    trajectory.text->length = sizeof Header - 1;
-    trajectory.filling = 0;
-    trajectory.blocks[0].count = 0;
-    // std::thread tells of a thread it cannot start (no memory for its stack, say) only by throwing; here that
+    if (writer->file.Open(path) != 0) return TrajectoryOutcome::Failed;
+    writer->format = format;
+    PutHeader(writer->file.Writer(), format);
+    writer->blocks[0].count = 0;
+    // std::jthread tells of a thread it cannot start (no memory for its stack, say) only by throwing; here that
     // becomes the failure of the file, before the run.
     try {
-        trajectory.writer = std::thread(WriteBlocks, std::ref(trajectory));
+        writer->thread = std::jthread(WriteBlocks, std::ref(*writer));
     } catch (const std::system_error &failure) {
-        replacement.error = failure.code().value() != 0 ? failure.code().value() : EAGAIN;
-        AbandonReplacement(replacement);
+        openError = failure.code().value() != 0 ? failure.code().value() : EAGAIN;
+        writer->file.Abandon();
         return TrajectoryOutcome::Failed;
     }
     return TrajectoryOutcome::Written;
 }
 
-void WriteTrajectorySample(TrajectoryFile &trajectory, double time, const StateVector &state) {
-    TrajectoryBlock &block = trajectory.blocks[trajectory.filling];
-    TrajectorySample &sample = block.sample[block.count++];
+void TrajectoryFile::Write(double time, const StateVector &state) {
+    Block &block = writer->blocks[writer->filling];
+    Sample &sample = block.sample[block.count++];
     sample.value[0] = time;
     for (int i = 0; i < NumSpecies; i++) sample.value[i + 1] = state.y[i];
-    if (block.count == TrajectoryBlockSize) HandOver(trajectory);
+    if (block.count == BlockSize) HandOver(*writer);
 }
 
-TrajectoryOutcome FinishTrajectory(TrajectoryFile &trajectory) {
-    StopWriter(trajectory);
-    WriteText(trajectory);
-    return FinishReplacement(trajectory.replacement) == 0 ? TrajectoryOutcome::Written : TrajectoryOutcome::Failed;
+TrajectoryOutcome TrajectoryFile::Finish() {
+    if (writer == nullptr || !writer->thread.joinable()) return TrajectoryOutcome::Failed;
+    TrajectoryWriter &w = *writer;
+    if (w.blocks[w.filling].count > 0) HandOver(w);
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.closing = true;
+    }
+    w.change.notify_all();
+    w.thread.join();
+    return w.file.Finish() == 0 ? TrajectoryOutcome::Written : TrajectoryOutcome::Failed;
 }
 
-void DiscardTrajectory(TrajectoryFile &trajectory) {
-    if (trajectory.replacement.file < 0) return;
-    trajectory.blocks[trajectory.filling].count = 0; // not worth writing now
-    StopWriter(trajectory);
-    AbandonReplacement(trajectory.replacement);
+int TrajectoryFile::Error() const {
+    if (openError != 0) return openError;
+    return writer != nullptr ? writer->file.Error() : 0;
 }
+
+bool TrajectoryFile::LeavesEarlierFile() const { return writer != nullptr && writer->file.LeavesEarlierFile(); }

@@ -88,8 +88,9 @@ static RunResult WriteImages(Viewer &viewer, const ProgramOptions &options) {
 // The window, with later runs of the same input behind it: `r`, and every save with --watch. The later runs end
 // before the window's outcome is reported, so their last text comes before its message; a window lost on the way
 // ends the process through EndProgram.
-static RunResult ShowWindow(Viewer &viewer, const ProgramOptions &options, const Console &console) {
-    Rerun rerun(options, console);
+static RunResult ShowWindow(Viewer &viewer, const ProgramOptions &options, const ParameterFile &read,
+                            const Console &console) {
+    Rerun rerun(options, read, console);
     viewer.Source = SourceOf(rerun);
     EndingRecord ending;
     ending.console = console;
@@ -123,10 +124,13 @@ int RunProgram(int argc, char **argv, const Console &console) {
     if (options.scan) return Ended(RunScanProgram(options, console), console);
     if (options.orbitFile != nullptr) return Ended(ShowOrbitTable(options, console), console);
 
-    // The viewer is the points' last owner; the input phase fills them in place.
+    // The viewer is the points' last owner; the input phase fills them in place. A fresh start runs the file's
+    // values as they are.
     Viewer viewer = {};
     viewer.console = console;
-    const RunResult input = ComputePoints(options, true, viewer.Shown, console, nullptr);
+    const RunDescription fresh = {options};
+    ParameterFile read = {};
+    const RunResult input = ComputePoints(fresh, true, viewer.Shown, read, console, nullptr);
     if (input.outcome != RunOutcome::Done) return Ended(input, console);
     viewer.Look.View.legend = options.legend ? 1 : 0;
     viewer.Look.View.flat = options.flat ? 1 : 0;
@@ -137,5 +141,5 @@ int RunProgram(int argc, char **argv, const Console &console) {
     PrintUsage(console);
     Flush(console); // all console text is out before the window opens
     if (options.noWindow) return ReportOutcome({RunOutcome::Done}, console);
-    return Ended(ShowWindow(viewer, options, console), console);
+    return Ended(ShowWindow(viewer, options, read, console), console);
 }

@@ -48,6 +48,12 @@ static RunResult Sample(const RunParameters &parameters, PointSet &points, Traje
     return {RunOutcome::IntegrationFailed};
 }
 
+// The --save file that failed, with what is left of an earlier file of its name.
+static RunResult TrajectoryFailure(const TrajectoryFile &trajectory, const char *name) {
+    return {trajectory.LeavesEarlierFile() ? RunOutcome::TrajectoryNotSaved : RunOutcome::TrajectoryNotWritten, name,
+            trajectory.Error()};
+}
+
 // The shortest of %.15g, %.16g and %.17g that reads back as value.
 static void AppendValue(std::string &text, const char *name, double value) {
     char number[40];
@@ -82,49 +88,45 @@ static std::string RunValuesText(const RunParameters &p) {
     return text;
 }
 
-RunResult ReadRunParameters(const char *name, bool isDefault, const ProgramOptions &options,
-                            RunParameters &parameters, ParameterSlips &slips, const Console &console) {
+RunResult ReadRunParameters(const char *name, bool isDefault, const RunDescription &run, ParameterFile &read,
+                            RunParameters &parameters, const Console &console) {
     FILE *file = std::fopen(name, "r");
     if (file == nullptr) {
         const int error = errno;
         if (isDefault && error == ENOENT) return {RunOutcome::DefaultFileMissing, DefaultFilesNamed};
         return {RunOutcome::ParameterFileNotOpened, name, error};
     }
-    const ParameterFile read = ReadParameterFile(file, name, console);
-    slips = read.slips;
+    read = ReadParameterFile(file, name, console, &run.steps);
     if (read.outcome != ParameterFileOutcome::Read) return {RunOutcome::ParametersUnusable};
-    if (CheckRunParameters(read.parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
-    parameters = read.parameters;
-    parameters.Method = options.method;
+    parameters = SteppedParameters(read.parameters, run.steps);
+    if (CheckRunParameters(parameters, console) != RunCheck::Usable) return {RunOutcome::ParametersUnusable};
+    parameters.Method = run.options.method;
     return {RunOutcome::Done};
 }
 
-// Parameter mode: name is the file given on the command line, or the default file when there is none; the file of
-// --save, when given, receives the trajectory, and only when the run completes. The file's slips go into slips,
-// the run's values as a picture's notes give them into values.
-static RunResult SimulatePoints(const char *name, bool isDefault, const ProgramOptions &options, PointSet &points,
-                                ParameterSlips &slips, std::string &values, const Console &console,
+// Parameter mode: name is the file given on the command line, or the default file when there is none, read into
+// read (its slips among what it holds), its values stepped by the run's steps; the file of --save, when given,
+// receives the trajectory, and only when the run completes. The run's values as a picture's notes give them go
+// into values.
+static RunResult SimulatePoints(const char *name, bool isDefault, const RunDescription &run, PointSet &points,
+                                ParameterFile &read, std::string &values, const Console &console,
                                 SamplingWatch *watch, RunAnalysis &analysis) {
+    const ProgramOptions &options = run.options;
     RunParameters parameters;
-    const RunResult read = ReadRunParameters(name, isDefault, options, parameters, slips, console);
-    if (read.outcome != RunOutcome::Done) return read;
+    const RunResult parameterFile = ReadRunParameters(name, isDefault, run, read, parameters, console);
+    if (parameterFile.outcome != RunOutcome::Done) return parameterFile;
     TrajectoryFile trajectory;
     TrajectoryFile *saving = nullptr;
     if (options.saveFile != nullptr) {
-        if (OpenTrajectory(trajectory, options.saveFile) != TrajectoryOutcome::Written)
-            return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.replacement.error};
+        if (trajectory.Open(options.saveFile, TrajectoryFormatOf(options.saveFile)) != TrajectoryOutcome::Written)
+            return TrajectoryFailure(trajectory, options.saveFile);
         saving = &trajectory;
     }
     WarnWithoutDisplay(options, console);
     values = RunValuesText(parameters);
     const RunResult sampled = Sample(parameters, points, saving, console, watch, analysis);
-    if (saving == nullptr) return sampled;
-    if (sampled.outcome != RunOutcome::Done) {
-        DiscardTrajectory(trajectory);
-        return sampled;
-    }
-    if (FinishTrajectory(trajectory) != TrajectoryOutcome::Written)
-        return {RunOutcome::TrajectoryNotSaved, options.saveFile, trajectory.replacement.error};
+    if (saving == nullptr || sampled.outcome != RunOutcome::Done) return sampled;
+    if (trajectory.Finish() != TrajectoryOutcome::Written) return TrajectoryFailure(trajectory, options.saveFile);
     return sampled;
 }
 
@@ -188,19 +190,20 @@ static RunResult Portray(const RunAnalysis *analysis, const PointColumnNames &na
     return {RunOutcome::Done};
 }
 
-RunResult ComputePoints(const ProgramOptions &options, bool firstRun, Portrait &shown, const Console &console,
-                        SamplingWatch *watch) {
+RunResult ComputePoints(const RunDescription &run, bool firstRun, Portrait &shown, ParameterFile &read,
+                        const Console &console, SamplingWatch *watch) {
+    const ProgramOptions &options = run.options;
     PointColumnNames names = {};
-    ParameterSlips slips = {};
     RunAnalysis analysis = {};
     analysis.request = options.analysis;
     const bool simulated = options.mode == InputMode::Parameters;
     const RunResult input =
-        simulated ? SimulatePoints(InputFile(options), firstRun && options.input == nullptr, options, shown.Values,
-                                   slips, shown.Notes.values, console, watch, analysis)
+        simulated ? SimulatePoints(InputFile(options), firstRun && options.input == nullptr, run, shown.Values, read,
+                                   shown.Notes.values, console, watch, analysis)
                   : ImportPoints(options, shown.Values, names, console);
     if (input.outcome != RunOutcome::Done) return input;
-    return Portray(simulated ? &analysis : nullptr, names, options, shown, slips, console);
+    return Portray(simulated ? &analysis : nullptr, names, options, shown, simulated ? read.slips : ParameterSlips{},
+                   console);
 }
 
 RunResult ComputePortraitOf(const RunParameters &parameters, const ProgramOptions &options, Portrait &shown,

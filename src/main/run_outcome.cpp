@@ -44,6 +44,7 @@ const OutcomeRow Outcomes[] = {
     {RunOutcome::ImageNotWritten, 2, nullptr}, // the export names the file and the error
     {RunOutcome::TrajectoryNotSaved, 2, nullptr,
      "kinovex: %s: the trajectory cannot be written (%s); a file of that name is left as it was\n"},
+    {RunOutcome::TrajectoryNotWritten, 2, nullptr, "kinovex: %s: the trajectory cannot be written (%s)\n"},
     {RunOutcome::AnalysisNotSaved, 2, nullptr,
      "kinovex: %s: the analysis cannot be written (%s); a file of that name is left as it was\n"},
     {RunOutcome::Stopped, 0, nullptr}, // only a later run stops, and its code is not the process's

@@ -23,6 +23,7 @@ enum class RunOutcome {
     OffscreenFailed,        // --png: no offscreen OpenGL context
     ImageNotWritten,        // --png, --svg: the picture's file cannot be written
     TrajectoryNotSaved,     // --save FILE cannot be written (an earlier FILE is left as it was)
+    TrajectoryNotWritten,   // --save FILE cannot be written, where no earlier file was (a new name, a device)
     AnalysisNotSaved,       // --analysis FILE cannot be written (an earlier FILE is left as it was)
     Stopped,                // a later run was asked to stop before its end (it has nothing to report)
     ScanInterrupted,        // Ctrl+C or SIGTERM stopped a scan (its table of the values done is kept)

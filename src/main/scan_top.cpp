@@ -227,9 +227,9 @@ bool RunColumnValue(void *context, int k) {
 
 // The scan runs behind the window; the window's end, or the process's, ends it and saves its table.
 static RunResult ShowScanWindow(OrbitScan &scan, SignalWatch &signals, const ProgramOptions &options,
-                                const Console &console) {
+                                const ParameterFile &file, const Console &console) {
     ScanSession session(scan, options, console, signals.stop);
-    Rerun runs(options, console);
+    Rerun runs(options, file, console);
     ScanWindow window = {scan, runs};
     OrbitViewer viewer;
     viewer.Diagram = DiagramOfScan(scan, options.logMaxima);
@@ -264,8 +264,8 @@ static RunResult ShowScanWindow(OrbitScan &scan, SignalWatch &signals, const Pro
 RunResult RunScanProgram(const ProgramOptions &options, const Console &console) {
     const char *input = InputFile(options);
     RunParameters base;
-    ParameterSlips slips;
-    const RunResult read = ReadRunParameters(input, options.input == nullptr, options, base, slips, console);
+    ParameterFile file;
+    const RunResult read = ReadRunParameters(input, options.input == nullptr, {options}, file, base, console);
     if (read.outcome != RunOutcome::Done) return read;
     if (options.saveFile != nullptr && !MayReplace(options.saveFile, input))
         return {RunOutcome::ScanSaveRefused, options.saveFile};
@@ -276,7 +276,7 @@ RunResult RunScanProgram(const ProgramOptions &options, const Console &console) 
     WriteScanLine(scan, console);
     SignalWatch signals;
     const bool pictures = options.pngFile != nullptr || options.svgFile != nullptr;
-    if (!options.noWindow && !pictures) return ShowScanWindow(scan, signals, options, console);
+    if (!options.noWindow && !pictures) return ShowScanWindow(scan, signals, options, file, console);
     StartSignalWatch(signals);
     const ScanEnd end = RunScan(scan, signals.stop.get_token(), console);
     const RunResult ended = EndScan(scan, end, options, console);

@@ -55,6 +55,13 @@ void StartMaxima(MaximaSearch &search, int species, double time, const double y[
     search.Low = search.High = search.Value;
     search.Maxima.clear();
     search.Minima.clear();
+    search.CandidateKind = 0;
+}
+
+void KeepCandidate(MaximaSearch &search, Extremum next) {
+    (search.CandidateKind > 0 ? search.Maxima : search.Minima).push_back(search.Candidate);
+    search.Candidate = next;
+    search.CandidateKind = -search.CandidateKind;
 }
 
 void AddExtremum(MaximaSearch &search, double time, double value, double rate) {
@@ -62,22 +69,30 @@ void AddExtremum(MaximaSearch &search, double time, double value, double rate) {
     const StepCubic cubic = CubicOfStep(h, search.Value, search.Rate, value, rate);
     const double u = SlopeRoot(cubic);
     const Extremum found = {search.Time + u * h, ValueAt(cubic, u)};
-    if (search.Rate > 0) {
-        search.Maxima.push_back(found);
+    const int kind = search.Rate > 0 ? 1 : -1;
+    if (kind > 0)
         search.High = std::max(search.High, found.Value);
-    } else {
-        search.Minima.push_back(found);
+    else
         search.Low = std::min(search.Low, found.Value);
+    if (search.CandidateKind == 0) {
+        search.Candidate = found;
+        search.CandidateKind = kind;
+    } else if (kind == search.CandidateKind) {
+        if (kind * (found.Value - search.Candidate.Value) > 0) search.Candidate = found;
+    } else if (LeftCandidate(search, found.Value)) {
+        KeepCandidate(search, found);
     }
+    // Otherwise a turn back within the tolerance, which is no extremum, or one beyond the candidate, where the
+    // step's end takes the candidate further.
+}
+
+static bool SameValue(double a, double b) {
+    return std::fabs(a - b) <= RepeatTolerance * std::max(std::fabs(a), std::fabs(b));
 }
 
 // ============================================================================================================
 // The class
 // ============================================================================================================
-
-static bool SameValue(double a, double b) {
-    return std::fabs(a - b) <= RepeatTolerance * std::max(std::fabs(a), std::fabs(b));
-}
 
 // The number of values that differ from all others: the sorted values, split wherever two neighbours differ.
 static int DistinctValues(const Extremum *extrema, int count) {
@@ -121,15 +136,14 @@ AttractorSummary SummariseMaxima(const MaximaSearch &search) {
     const int count = static_cast<int>(maxima.size());
     summary.Amplitude = search.High - search.Low;
     const bool still = SameValue(search.High, search.Low);
-    const double lastLow = search.Minima.empty() ? search.Low : search.Minima.back().Value;
     // A run that spans no time (DeltaSolve 0) says nothing of where the species goes.
     if (!(search.Time > search.Start)) {
         summary.Class = AttractorClass::TooShort;
         return summary;
     }
-    if (still || count == 0 || (count > 0 && SameValue(maxima.back().Value, lastLow))) {
-        // No oscillation, or one that has died down; without a maximum the species may also still be on its way.
-        summary.Class = still || count > 0 ? AttractorClass::SteadyState : AttractorClass::TooShort;
+    if (still || count == 0) {
+        // No oscillation; without a maximum the species may also still be on its way.
+        summary.Class = still ? AttractorClass::SteadyState : AttractorClass::TooShort;
         return summary;
     }
     if (count == 1) {
@@ -142,6 +156,16 @@ AttractorSummary SummariseMaxima(const MaximaSearch &search) {
         const double spacing = maxima[i].Time - maxima[i - 1].Time;
         summary.MinSpacing = std::min(summary.MinSpacing, spacing);
         summary.MaxSpacing = std::max(summary.MaxSpacing, spacing);
+    }
+    // An oscillation that has died down: its swings shrank within the tolerance, and nothing has counted for
+    // longer than two of its longest cycles.
+    const double lastTurn = std::max(maxima.back().Time, search.Minima.empty() ? 0.0 : search.Minima.back().Time);
+    if (search.Time - lastTurn > 2 * summary.MaxSpacing) {
+        const double amplitude = summary.Amplitude;
+        summary = {};
+        summary.Class = AttractorClass::SteadyState;
+        summary.Amplitude = amplitude;
+        return summary;
     }
     const int order = RepeatOrder(maxima);
     if (order == 0) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "app/plot_file.h"
 #include "view/key_table.h"
-#include "view/plot_export.h"
 #include "view/png_image.h"
 #include "view/svg_picture.h"
 #include "view/viewer.h"
@@ -87,20 +87,24 @@ void ToggleLegend(ViewState &v) { v.legend = 1 - v.legend; }
 void ToggleFlat(ViewState &v) { v.flat = 1 - v.flat; }
 
 // All four coordinates on a log scale, or none when any is.
-void ToggleLog(Portrait &shown, const Console &console) {
+// The ghost follows onto the new scale; ranges frozen on the old one no longer apply.
+void ToggleLog(Portrait &shown, Exploration &exploration, const Console &console) {
     const bool on = !shown.Log.Any();
     ShowOnScales(shown, {{on, on, on, on}}, console);
+    FollowTheShownScale(shown, exploration);
 }
 
 void WritePlot(const PointSet &points, const Console &console) { ExportPlot(points, console); }
 // The picture the window shows, read back from its context, beside where "p" writes its plot.
-void WriteImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
-    (void)ExportImage(shown, view, font, console, "Kinovex.png");
+void WriteImage(const Portrait &shown, const Exploration &exploration, ViewState &view, LegendFont &font,
+                const Console &console) {
+    (void)ExportImage(shown, view, font, console, "Kinovex.png", &exploration);
 }
 
 // The picture the window shows as an SVG image, beside the PNG image of "i".
-void WriteSvg(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
-    (void)ExportSvg(shown, view, font, console, "Kinovex.svg");
+void WriteSvg(const Portrait &shown, const Exploration &exploration, ViewState &view, LegendFont &font,
+              const Console &console) {
+    (void)ExportSvg(shown, view, font, console, "Kinovex.svg", &exploration);
 }
 
 void RunAgain(PointSource &source) {
@@ -168,6 +172,23 @@ constexpr KeyBinding Keys[] = {
     {'o', "o", ToggleLog, "log scale on all four coordinates, or on none", nullptr, "switches the log scale"},
     {KeyControlP, "Ctrl+P", WriteSvg, "write the window's picture as the SVG image Kinovex.svg", nullptr,
      "writes the image Kinovex.svg"},
+    {'k', "k", ValueRequest::ChooseNext, "choose the next, the previous value of the parameter file", nullptr,
+     "chooses a value of the parameter file (K the one before)"},
+    {'K', "K", ValueRequest::ChoosePrevious, nullptr, ", ", nullptr},
+    {'+', "+", ValueRequest::StepUp, "the chosen value times 1.1, divided by 1.1, and run again", nullptr,
+     "multiplies it by 1.1 (- divides, > and < by 1.01)"},
+    {'=', "=", ValueRequest::StepUp, nullptr, ", ", nullptr},
+    {'-', "-", ValueRequest::StepDown, nullptr, ", ", nullptr},
+    {'>', ">", ValueRequest::FineUp, "the same by 1.01", nullptr, nullptr},
+    {'<', "<", ValueRequest::FineDown, nullptr, ", ", nullptr},
+    {'u', "u", ValueRequest::Undo, "every value back to the parameter file's, and run again", nullptr,
+     "undoes the changes"},
+    {KeyControlS, "Ctrl+S", ValueRequest::Write, "write the changed values into the parameter file", nullptr,
+     "writes them into the file"},
+    {'g', "g", ToggleGhost, "hide or show the last run's portrait, drawn dim under the new one", nullptr,
+     "hides or shows the last run's ghost"},
+    {'f', "f", ToggleFrozenRanges, "freeze the ranges of the points shown, or follow each run's own", nullptr,
+     "freezes the ranges"},
     {KeyEscape, "Escape", LeaveWindow{}, "end", nullptr, nullptr},
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/point_set.h"
+#include "view/exploration.h"
 #include "view/point_source.h"
 #include "view/portrait.h"
 #include "view/toolkit.h"
@@ -15,11 +16,15 @@
 using ViewChange = void (*)(ViewState &view);                           // turns, moves, zooms, restyles
 using PointsOutput = void (*)(const PointSet &points, const Console &console); // writes a file of the points
 // Draws what is shown as view says (which folds a draw mode beyond 2) and writes the picture.
-using PictureOutput = void (*)(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console);
-using ShownChange = void (*)(Portrait &shown, const Console &console); // shows the same values another way
+using PictureOutput = void (*)(const Portrait &shown, const Exploration &exploration, ViewState &view,
+                               LegendFont &font, const Console &console);
+// Shows the same values another way: on another scale, without the ghost, with frozen ranges.
+using ShownChange = void (*)(Portrait &shown, Exploration &exploration, const Console &console);
 using SourceRequest = void (*)(PointSource &source); // asks the window's source for new points
 struct LeaveWindow {};                              // ends the window
-using KeyAction = std::variant<ViewChange, PointsOutput, PictureOutput, ShownChange, SourceRequest, LeaveWindow>;
+// A ValueRequest goes to the window's source as it is (the nudge keys).
+using KeyAction = std::variant<ViewChange, PointsOutput, PictureOutput, ShownChange, SourceRequest, ValueRequest,
+                               LeaveWindow>;
 
 struct KeyBinding {
     int code;         // the toolkit's key code

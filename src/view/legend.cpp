@@ -37,7 +37,8 @@ const int BarHeight = 200;
 const int BarSteps = 32;
 const int BarBoxWidth = 120; // the bar with its labels to its left and its name above
 
-const int StatusHeight = 22; // the status line's strip at the top left
+const int StatusHeight = 22; // the status line's strip at the top left, and the note's line below it
+const int NoteHeight = 16;
 const int StatusWidth = 440;
 const int Margin = 8;
 
@@ -80,7 +81,7 @@ void LegendAreas(int width, int height, PixelBox areas[LegendAreaCount]) {
     const Metrics m = MetricsOf(width, height);
     areas[0] = {0, 0, m.Of(AxesBox), m.Of(AxesBox)};
     areas[1] = {width - m.Of(BarBoxWidth), m.Of(BarBottom - 20), width, m.Of(BarBottom + BarHeight + 24)};
-    areas[2] = {0, height - m.Of(StatusHeight), m.Of(StatusWidth), height};
+    areas[2] = {0, height - m.Of(StatusHeight + NoteHeight), m.Of(StatusWidth), height};
 }
 
 PixelBox BoxTicksArea(const ViewState &view) {
@@ -243,10 +244,14 @@ void PlaceColourLabels(const Layout &l, const ViewState &view, const LegendLabel
 }
 
 // The view's parts, then the run's dynamics when its analysis found them.
-void PlaceStatus(const Layout &l, const ViewState &view, const LegendLabels &labels, const LegendScales &scales) {
+// The note, when there is one, is the line below.
+void PlaceStatus(const Layout &l, const ViewState &view, const LegendLabels &labels, const LegendScales &scales,
+                 const char *note) {
     StatusLine status = ViewStatus(view, scales);
     if (labels.dynamics[0] != '\0') AddStatusPart(status, "%s", labels.dynamics);
-    Place(l, l.m.Of(Margin), view.windowHeight - l.m.Of(StatusHeight) + l.m.Of(7), status.text, l.m.Of(StatusWidth));
+    const int baseline = view.windowHeight - l.m.Of(StatusHeight) + l.m.Of(7);
+    Place(l, l.m.Of(Margin), baseline, status.text, l.m.Of(StatusWidth));
+    if (note[0] != '\0') Place(l, l.m.Of(Margin), baseline - l.m.Of(NoteHeight), note, l.m.Of(StatusWidth));
 }
 
 } // namespace
@@ -389,7 +394,7 @@ void AddColourBar(const Layout &l, const ViewState &view) {
 } // namespace
 
 void AddLegend(DrawingList &list, TextFont &font, const ViewState &view, const LegendLabels &labels,
-               const LegendScales &scales) {
+               const LegendScales &scales, const char *note) {
     const Metrics m = MetricsOf(view.windowWidth, view.windowHeight);
     const Layout l = {list, font, m};
     AddAxisLines(l, view);
@@ -399,12 +404,13 @@ void AddLegend(DrawingList &list, TextFont &font, const ViewState &view, const L
     BeginItem(list, ListShape::Text, 0, TextColour);
     PlaceAxisLabels(l, view, labels);
     PlaceColourLabels(l, view, labels, scales);
-    PlaceStatus(l, view, labels, scales);
+    PlaceStatus(l, view, labels, scales, note);
 }
 
-void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, const LegendScales &scales) {
+void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, const LegendScales &scales,
+                const char *note) {
     ClearList(font.list, view.windowWidth, view.windowHeight);
-    AddLegend(font.list, font.font, view, labels, scales);
+    AddLegend(font.list, font.font, view, labels, scales, note);
     DrawList(font.font, font.pixels, font.list);
 }
 

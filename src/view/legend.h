@@ -69,11 +69,13 @@ void AddStatusPart(StatusLine &line, const char *format, ...) __attribute__((for
 StatusLine ViewStatus(const ViewState &view, const LegendScales &scales);
 
 // Adds the legend for a window of view's size to list: the axes' lines and names, the box's edges, ticks and
-// numbers, the colour bar with its range and name, and the status line, its texts placed and measured with font
-// (none when font is not open), each text within its area (cut where it would leave it).
+// numbers, the colour bar with its range and name, and the status line with, when note is not empty, the note
+// (the chosen value, frozen ranges) on a line below it, its texts placed and measured with font (none when font is
+// not open), each text within its area (cut where it would leave it).
 void AddLegend(DrawingList &list, TextFont &font, const ViewState &view, const LegendLabels &labels,
-               const LegendScales &scales);
+               const LegendScales &scales, const char *note = "");
 
 // Draws the legend over the current frame, in the pixels of the viewport view was last reshaped to, and leaves
 // OpenGL's state as it found it; its text only when font is open.
-void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, const LegendScales &scales);
+void DrawLegend(LegendFont &font, const ViewState &view, const LegendLabels &labels, const LegendScales &scales,
+                const char *note = "");

@@ -119,10 +119,11 @@ bool Tick(void *user) {
                   !viewer.ShowingPortrait;
     PointSource &runs = viewer.Portrait.Source;
     if (runs.context != nullptr) {
-        if (runs.collect(runs.context, viewer.Portrait.Shown, &runPercent) != 0) {
+        if (CollectNewRun(viewer.Portrait) != 0) {
             if (viewer.AwaitingPortrait) viewer.ShowingPortrait = true;
             changed = changed || viewer.ShowingPortrait;
         }
+        runPercent = viewer.Portrait.Latest.percent;
         // A run that failed has said so and brings no portrait.
         if (runPercent < 0) viewer.AwaitingPortrait = false;
     }

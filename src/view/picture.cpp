@@ -85,11 +85,35 @@ void SendPoint(const ViewState &view, const PointRecord &p) {
     glVertex3f(x, y, z);
 }
 
+// The points in the draw mode's primitive, each with its material (lit) or its colour (flat) at brightness (1 for
+// the new points).
+void SendPortrait(const ViewState &view, const PointSet &set, GLenum primitive, float brightness) {
+    const bool flat = view.flat == 1;
+    glBegin(primitive);
+    const PointRecord *points = set.PointBuffer.get();
+    for (int i = 0; i < set.PointCount; i++) {
+        GLfloat colour[4];
+        if (flat)
+            FlatColour(points[i].v[3], i == 0, colour);
+        else
+            PointColour(points[i].v[3], i == 0, colour);
+        if (brightness != 1) {
+            for (int k = 0; k < 3; k++) colour[k] *= brightness;
+        }
+        if (flat)
+            glColor4fv(colour);
+        else
+            SetPointMaterial(colour);
+        SendPoint(view, points[i]);
+    }
+    glEnd();
+}
+
 } // namespace
 
 // Every frame sends all points in immediate mode, each with its material (lit) or its colour (flat); no depth
-// test, so later points are drawn over earlier ones.
-void DrawPortrait(ViewState &view, const PointSet &set) {
+// test, so later points are drawn over earlier ones, and the ghost, sent first, lies under the new points.
+void DrawPortrait(ViewState &view, const PointSet &set, const PointSet *ghost) {
     glLineWidth(static_cast<GLfloat>(view.pointSize));
     glPointSize(static_cast<GLfloat>(view.pointSize));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -109,20 +133,8 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
         primitive = GL_LINES;
     else
         view.drawMode = 0;
-    glBegin(primitive);
-    const PointRecord *points = set.PointBuffer.get();
-    for (int i = 0; i < set.PointCount; i++) {
-        GLfloat colour[4];
-        if (flat) {
-            FlatColour(points[i].v[3], i == 0, colour);
-            glColor4fv(colour);
-        } else {
-            PointColour(points[i].v[3], i == 0, colour);
-            SetPointMaterial(colour);
-        }
-        SendPoint(view, points[i]);
-    }
-    glEnd();
+    if (ghost != nullptr) SendPortrait(view, *ghost, primitive, GhostBrightness);
+    SendPortrait(view, set, primitive, 1);
 
     if (flat) glPopAttrib();
     glPopMatrix();
@@ -131,19 +143,21 @@ void DrawPortrait(ViewState &view, const PointSet &set) {
 
 LegendScales ScalesOf(const Portrait &shown) { return {shown.Ranges, shown.Log, shown.Points.PointCount}; }
 
-void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console) {
-    DrawPortrait(view, shown.Points);
+void DrawPicture(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console,
+                 const Exploration *exploration) {
+    DrawPortrait(view, shown.Points, GhostToDraw(exploration));
     if (view.legend != 1) return;
     PrepareLegendFont(font, console);
-    DrawLegend(font, view, shown.Labels, ScalesOf(shown));
+    DrawLegend(font, view, shown.Labels, ScalesOf(shown), StatusNoteOf(exploration).text);
 }
 
 void ListPicture(DrawingList &list, const Portrait &shown, const ViewState &view, LegendFont &font,
-                 const Console &console) {
+                 const Console &console, const Exploration *exploration) {
     ClearList(list, view.windowWidth, view.windowHeight);
+    if (const PointSet *ghost = GhostToDraw(exploration)) AddPortrait(list, view, *ghost, GhostBrightness);
     AddPortrait(list, view, shown.Points);
     if (view.legend != 1) return;
     PrepareLegendFont(font, console);
-    AddLegend(list, font.font, view, shown.Labels, ScalesOf(shown));
+    AddLegend(list, font.font, view, shown.Labels, ScalesOf(shown), StatusNoteOf(exploration).text);
 }
 

@@ -83,10 +83,11 @@ int WritePngImage(const char *path, int width, int height, const unsigned char *
 // The picture
 // ---------------------------------------------------------------------------------------------------------------
 
-int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path) {
+int ExportImage(const Portrait &shown, ViewState &view, LegendFont &font, const Console &console, const char *path,
+                const Exploration *exploration) {
     Print(console, "Creating PNG file %s\n", ShowName(path).text);
     Flush(console);
-    DrawPicture(shown, view, font, console);
+    DrawPicture(shown, view, font, console, exploration);
     return ExportFrame(view.windowWidth, view.windowHeight, shown.Notes, console, path);
 }
 

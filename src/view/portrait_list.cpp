@@ -4,7 +4,7 @@
 #include "view/point_colour.h"
 #include "view/projection.h"
 
-void AddPortrait(DrawingList &list, const ViewState &view, const PointSet &points) {
+void AddPortrait(DrawingList &list, const ViewState &view, const PointSet &points, float brightness) {
     const ListShape shape = view.drawMode == 1   ? ListShape::LineStrip
                             : view.drawMode == 2 ? ListShape::Lines
                                                  : ListShape::Points;
@@ -15,11 +15,16 @@ void AddPortrait(DrawingList &list, const ViewState &view, const PointSet &point
         const WindowPoint at = ProjectToWindow(view, p.v[0], p.v[1], p.v[2]);
         if (!at.visible && shape == ListShape::Points) continue;
         float material[4], shown[3];
-        if (view.flat == 1) {
+        if (view.flat == 1)
             FlatColour(p.v[3], i == 0, material);
+        else
+            PointColour(p.v[3], i == 0, material);
+        if (brightness != 1) {
+            for (int k = 0; k < 3; k++) material[k] *= brightness;
+        }
+        if (view.flat == 1) {
             for (int k = 0; k < 3; k++) shown[k] = material[k];
         } else {
-            PointColour(p.v[3], i == 0, material);
             LitColour(view, OpeningLightScale, p.v, material, shown);
         }
         AddVertex(list, static_cast<float>(at.x), static_cast<float>(at.y), {shown[0], shown[1], shown[2]});

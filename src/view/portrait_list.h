@@ -10,4 +10,5 @@ inline constexpr double OpeningLightScale = 1.0;
 
 // Adds points's counted records to list as view draws them (a drawMode beyond 2 draws points): points, one
 // line or separate segments, of the view's point size; a point that OpenGL would clip away in depth is left out.
-void AddPortrait(DrawingList &list, const ViewState &view, const PointSet &points);
+// Their material or flat colour is taken at brightness (the ghost's is GhostBrightness).
+void AddPortrait(DrawingList &list, const ViewState &view, const PointSet &points, float brightness = 1);

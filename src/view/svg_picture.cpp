@@ -209,7 +209,7 @@ int WriteSvgPicture(const DrawingList &list, const PictureNotes &notes, const ch
 }
 
 int ExportSvg(const Portrait &shown, const ViewState &view, LegendFont &font, const Console &console,
-              const char *path) {
-    ListPicture(font.list, shown, view, font, console);
+              const char *path, const Exploration *exploration) {
+    ListPicture(font.list, shown, view, font, console, exploration);
     return WriteSvgPicture(font.list, shown.Notes, path, console);
 }

@@ -18,7 +18,8 @@ int WriteSvgPicture(const DrawingList &list, const PictureNotes &notes, const ch
 struct Portrait;
 struct ViewState;
 struct LegendFont;
-// The picture of shown as view shows it, the legend included when view.legend is 1, written as the SVG image
-// path (WriteSvgPicture), with shown's notes.
+struct Exploration;
+// The picture of shown as view shows it, over the ghost of exploration when given, the legend included when
+// view.legend is 1, written as the SVG image path (WriteSvgPicture), with shown's notes.
 int ExportSvg(const Portrait &shown, const ViewState &view, LegendFont &font, const Console &console,
-              const char *path);
+              const char *path, const Exploration *exploration = nullptr);

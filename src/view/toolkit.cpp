@@ -156,7 +156,10 @@ int XConnectionLostCallback(Display *) {
     return 0;
 }
 
+// A timer can still fire in the loop's last round after the window has been closed: with no current window,
+// freeglut takes a title or a repaint request for a fatal error, so the tick ends there.
 void TickCallback(int) {
+    if (Active == nullptr || glutGetWindow() == 0) return;
     const WindowHandlers &handlers = Active->handlers;
     glutTimerFunc(static_cast<unsigned>(handlers.tickMilliseconds), TickCallback, 0);
     if (handlers.tick(handlers.user)) glutPostRedisplay();
@@ -250,10 +253,12 @@ int KeyCodeOf(int key, int special) {
         default: return -1;
         }
     }
-    // Only digits, letters, Space, Return and Escape have codes; punctuation would otherwise collide with the
-    // arrow codes 37 to 40.
+    // Only digits, letters, the five signs below, Space, Return, Escape and Ctrl+S (the control character 19 that
+    // X gives for it) have codes; other punctuation would collide with the arrow codes 37 to 40.
     if ((key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z')) return key;
-    if (key == KeySpace || key == KeyReturn || key == KeyEscape || key == KeyControlP) return key;
+    if (key == '+' || key == '=' || key == '-' || key == '<' || key == '>') return key;
+    if (key == KeySpace || key == KeyReturn || key == KeyEscape || key == KeyControlP || key == KeyControlS)
+        return key;
     return -1;
 }
 

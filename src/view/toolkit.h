@@ -9,8 +9,8 @@
 //   32-bit depth buffer and 16 bits per accumulation channel);
 //   OpenWindow reports a missing display, a missing visual or a failed creation by its result and prints nothing;
 // - the key handler with the key code of every key that has one: digits and letters by character code
-//   (case-sensitive), Space 32, Return 13, Escape 27, Ctrl+P 16 and the arrows as Left 37, Up 38, Right 39, Down 40; no other
-//   key reaches it; auto-repeat delivers every repeat;
+//   (case-sensitive), + = - < > by theirs, Space 32, Return 13, Escape 27, Ctrl+P 16, Ctrl+S 19 and the arrows as
+//   Left 37, Up 38, Right 39, Down 40; no other key reaches it; auto-repeat delivers every repeat;
 // - the mouse handler with every button's (1 left, 2 right, 4 middle) events of each kind (16 down, 32 up, 64
 //   motion while that button is held); a motion event carries the held button, one event per held button;
 // - one repaint after a key or mouse event whose handler answered Repaint, and none after one answered Ignored;
@@ -35,7 +35,17 @@ struct MouseEvent {
     int button; // ButtonLeft, ButtonRight or ButtonMiddle
 };
 
-enum ViewKey : int { KeyReturn = 13, KeyControlP = 16, KeyEscape = 27, KeySpace = 32, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+enum ViewKey : int {
+    KeyReturn = 13,
+    KeyControlP = 16,
+    KeyControlS = 19,
+    KeyEscape = 27,
+    KeySpace = 32,
+    KeyLeft = 37,
+    KeyUp = 38,
+    KeyRight = 39,
+    KeyDown = 40,
+};
 enum MouseButton : int { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
 enum MouseKind : int { MouseDown = 16, MouseUp = 32, MouseMotion = 64 };
 

@@ -1,6 +1,7 @@
 #include "view/viewer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <variant>
 
@@ -12,6 +13,13 @@
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
+
+// The chosen value as the source last named it goes to the status line; true when it changed.
+bool TakeChosen(Viewer &viewer) {
+    if (std::strcmp(viewer.Explore.chosen, viewer.Latest.chosen) == 0) return false;
+    std::snprintf(viewer.Explore.chosen, sizeof viewer.Explore.chosen, "%s", viewer.Latest.chosen);
+    return true;
+}
 
 // Gives each kind of handler the parts of the viewer it changes.
 struct KeyRun {
@@ -25,15 +33,21 @@ struct KeyRun {
         return EventReply::Repaint;
     }
     EventReply operator()(PictureOutput output) const {
-        output(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
+        output(viewer.Shown, viewer.Explore, viewer.Look.View, viewer.Font, viewer.console);
         return EventReply::Repaint;
     }
     EventReply operator()(ShownChange change) const {
-        change(viewer.Shown, viewer.console);
+        change(viewer.Shown, viewer.Explore, viewer.console);
         return EventReply::Repaint;
     }
     EventReply operator()(SourceRequest request) const {
         request(viewer.Source);
+        return EventReply::Repaint;
+    }
+    EventReply operator()(ValueRequest request) const {
+        if (viewer.Source.context == nullptr) return EventReply::Ignored;
+        viewer.Source.request(viewer.Source.context, request, viewer.Latest);
+        TakeChosen(viewer);
         return EventReply::Repaint;
     }
     EventReply operator()(LeaveWindow) const { return EventReply::Leave; }
@@ -76,7 +90,7 @@ namespace {
 
 const char *const WindowTitle = "Kinovex";
 // How often the window looks for new points and the share of a run in progress.
-const int TickMilliseconds = 50;
+const int TickMilliseconds = 20;
 
 Viewer &ViewerOf(void *user) { return *static_cast<Viewer *>(user); }
 
@@ -85,28 +99,42 @@ EventReply MouseOfWindow(void *user, MouseEvent event) { return HandleMouse(View
 void ReshapeWindow(void *user, int width, int height) { ReshapeView(ViewerOf(user).Look.View, width, height); }
 void RepaintWindow(void *user) {
     Viewer &viewer = ViewerOf(user);
-    DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
+    DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, &viewer.Explore);
     PresentFrame();
 }
 
-// New points replace the shown ones and keep the view as it is; the title follows the run in progress.
+// The title names the chosen value while the legend, whose status line names it otherwise, is hidden, and the
+// share done of a run in progress.
+void SetTitle(Viewer &viewer) {
+    const SourceStatus &status = viewer.Latest;
+    const bool chosen = viewer.Look.View.legend != 1 && status.chosen[0] != '\0';
+    char running[32] = "";
+    if (status.percent >= 0) std::snprintf(running, sizeof running, " - running %d %%", status.percent);
+    char title[sizeof viewer.Title];
+    std::snprintf(title, sizeof title, "%s%s%s%s", WindowTitle, chosen ? " - " : "", chosen ? status.chosen : "",
+                  running);
+    if (std::strcmp(title, viewer.Title) == 0) return;
+    SetWindowTitle(title);
+    std::memcpy(viewer.Title, title, sizeof title);
+}
+
+// A new run's points take the place of the shown ones, which become its ghost, and keep the view as it is; the
+// title and the status line follow the source.
 bool TakeNewPoints(void *user) {
     Viewer &viewer = ViewerOf(user);
-    int percent = -1;
-    const int replaced = viewer.Source.collect(viewer.Source.context, viewer.Shown, &percent);
-    if (percent != viewer.TitlePercent) {
-        char title[48];
-        if (percent < 0)
-            std::snprintf(title, sizeof title, "%s", WindowTitle);
-        else
-            std::snprintf(title, sizeof title, "%s - running %d %%", WindowTitle, percent);
-        SetWindowTitle(title);
-        viewer.TitlePercent = percent;
-    }
-    return replaced != 0;
+    const int replaced = CollectNewRun(viewer);
+    const bool renamed = TakeChosen(viewer);
+    SetTitle(viewer);
+    return replaced != 0 || renamed;
 }
 
 } // namespace
+
+int CollectNewRun(Viewer &viewer) {
+    const int replaced = viewer.Source.collect(viewer.Source.context, viewer.Explore.Ghost, viewer.Latest);
+    if (replaced != 0) ShowNewRun(viewer.Shown, viewer.Explore);
+    return replaced;
+}
 
 ViewerOutcome StartViewer(Viewer &viewer, const WindowEnding &ending) {
     const bool sourced = viewer.Source.context != nullptr;

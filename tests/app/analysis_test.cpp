@@ -92,6 +92,22 @@ TEST(RunAnalysis, DefaultExampleIsALimitCycleOfTheReferencePeriodWithALargestExp
     EXPECT_LT(std::fabs(estimate.Exponents[0]), estimate.Uncertainties[0]);
 }
 
+// On a limit cycle every species has the cycle's period, whichever --maxima-of names: the fast ones too, whose
+// rates flicker in sign where they creep between two peaks.
+TEST(RunAnalysis, EverySpeciesOfTheDefaultExampleHasTheReferencePeriod) {
+    const RunParameters parameters = ExampleFile("kinovex.dat");
+    for (int species = 0; species < NumSpecies; species++) {
+        SCOPED_TRACE(species);
+        RunAnalysis analysis = {};
+        analysis.request.species = species;
+        Analyse(parameters, analysis);
+        const AttractorSummary summary = SummariseMaxima(analysis.maxima);
+        EXPECT_EQ(summary.Class, AttractorClass::Periodic);
+        EXPECT_EQ(summary.Order, 1);
+        EXPECT_NEAR(summary.Period, DefaultReference.period, 1e-4 * DefaultReference.period);
+    }
+}
+
 TEST(RunAnalysis, ChaoticExampleIsIrregularWithAPositiveLargestExponent) {
     RunAnalysis analysis = {};
     analysis.request.lyapunov = LyapunovRequest::Largest;

@@ -6,15 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "app/number_scan.h"
 #include "app/point_file.h"
 #include "app/ranges.h"
 #include "app/sampling.h"
+#include "app/trajectory_file.h"
 #include "support/captured_console.h"
 #include "support/data_run.h"
 #include "support/default_run.h"
@@ -30,9 +39,9 @@ TEST(TrajectoryRoundTrip, ReadsBackTheSameRecordsAndNames) {
     StartSimulation(solver, parameters);
     PointSet simulated;
     TrajectoryFile trajectory;
-    ASSERT_EQ(OpenTrajectory(trajectory, path.c_str()), TrajectoryOutcome::Written);
+    ASSERT_EQ(trajectory.Open(path.c_str(), TrajectoryFormat::Text), TrajectoryOutcome::Written);
     ASSERT_EQ(RunSampling(parameters, solver, simulated, NullConsole(), &trajectory), SamplingOutcome::Done);
-    ASSERT_EQ(FinishTrajectory(trajectory), TrajectoryOutcome::Written);
+    ASSERT_EQ(trajectory.Finish(), TrajectoryOutcome::Written);
 
     PointSet imported;
     CapturedConsole console;
@@ -63,16 +72,83 @@ TEST(TrajectoryRoundTrip, ReadsBackTheSameRecordsAndNames) {
               0);
 }
 
-// A run that does not end well leaves no file behind: DiscardTrajectory removes the temporary one.
-TEST(TrajectoryRoundTrip, LeavesNothingWhenDiscarded) {
+// Every number of a line reads back to the same bits, by the point-file reader's scanner and by from_chars: the
+// specials (both zeros, both infinities, the quiet NaNs, the extremes of the normal and subnormal ranges, among
+// them the longest text of all), then doubles of random bits across every exponent, and random decimals.
+TEST(TrajectoryRoundTrip, EveryNumberReadsBackToTheSameBits) {
+    using Limits = std::numeric_limits<double>;
+    std::vector<double> numbers = {
+        0.0, -0.0, Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(),
+        Limits::max(), -Limits::max(), Limits::min(), -Limits::min(), Limits::denorm_min(), -Limits::denorm_min(),
+        Limits::epsilon(), 1.0, 0.1, 1e-300, 1e22, 1e23, 123456789012345678.0, 2.2250738585072009e-308, 1050.0,
+        1e-14,
+    };
+    for (int i = 0; i < 9; i++) numbers.push_back(-2.2250738585072014e-308); // a line of the longest numbers
+    std::mt19937_64 random(20261225);
+    std::uniform_real_distribution<double> decimal(-6.0, 6.0);
+    for (int i = 0; i < 400000; i++) {
+        const double bits = std::bit_cast<double>(random());
+        if (bits == bits) numbers.push_back(bits); // NaNs of other payloads are written "nan" alike
+        numbers.push_back(std::round(std::pow(10.0, decimal(random)) * 1e6) / 1e6);
+    }
+    while (numbers.size() % (NumSpecies + 1) != 0) numbers.push_back(0.5);
+
+    size_t mismatches = 0;
+    for (size_t at = 0; at < numbers.size(); at += NumSpecies + 1) {
+        double values[NumSpecies + 1];
+        std::memcpy(values, &numbers[at], sizeof values);
+        char line[TrajectoryLineSize + 1];
+        char *const end = FormatTrajectoryLine(line, values, TrajectoryFormat::Text);
+        ASSERT_LE(end - line, static_cast<ptrdiff_t>(TrajectoryLineSize));
+        ASSERT_EQ(end[-1], '\n');
+        *end = '\0';
+        const char *next = line;
+        for (const double value : values) {
+            const NumberScan scanned = ScanNumber(next, end, true, true);
+            double parsed = 0;
+            const std::from_chars_result read = std::from_chars(next, end, parsed);
+            const bool same = scanned.result == NumberScanned && read.ec == std::errc() && scanned.next == read.ptr &&
+                              std::bit_cast<uint64_t>(scanned.value) == std::bit_cast<uint64_t>(value) &&
+                              std::bit_cast<uint64_t>(parsed) == std::bit_cast<uint64_t>(value);
+            if (!same && mismatches++ < 5) ADD_FAILURE() << std::hexfloat << value << " became " << line;
+            next = read.ptr + 1; // over the blank
+        }
+        EXPECT_EQ(next, end);
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+// CSV for a name that ends in ".csv", in lower case as the documents say; the text format for any other.
+TEST(TrajectoryRoundTrip, TheNameChoosesTheFormat) {
+    const struct {
+        const char *name;
+        TrajectoryFormat format;
+    } cases[] = {
+        {"run.csv", TrajectoryFormat::Csv},    {"out/run.csv", TrajectoryFormat::Csv},
+        {".csv", TrajectoryFormat::Csv},       {"run.txt", TrajectoryFormat::Text},
+        {"run.CSV", TrajectoryFormat::Text},   {"run.csv.txt", TrajectoryFormat::Text},
+        {"runcsv", TrajectoryFormat::Text},    {"csv", TrajectoryFormat::Text},
+        {"run.csv/", TrajectoryFormat::Text},  {"", TrajectoryFormat::Text},
+    };
+    for (const auto &c : cases) EXPECT_EQ(TrajectoryFormatOf(c.name), c.format) << c.name;
+}
+
+// A run that does not end well leaves no new file behind: the owner's end, without Finish, stops its writer
+// (here with blocks still handed over and being written) and removes the temporary file; an earlier file stays.
+TEST(TrajectoryRoundTrip, AnUnfinishedFileLeavesTheEarlierOneAsItWas) {
     ScratchDir dir;
-    const std::string path = dir.path + "/run.txt";
-    TrajectoryFile trajectory;
-    ASSERT_EQ(OpenTrajectory(trajectory, path.c_str()), TrajectoryOutcome::Written);
-    WriteTrajectorySample(trajectory, 1.0, StateVector{});
-    DiscardTrajectory(trajectory);
-    EXPECT_EQ(ReadWholeFile(path), "");
-    EXPECT_EQ(ReadWholeFile(trajectory.replacement.temporary), "");
+    const std::string path = dir.Write("run.txt", "an earlier trajectory\n");
+    for (const int samples : {0, 1, 3 * 4096 + 7}) {
+        {
+            TrajectoryFile trajectory;
+            ASSERT_EQ(trajectory.Open(path.c_str(), TrajectoryFormat::Text), TrajectoryOutcome::Written);
+            for (int i = 0; i < samples; i++) trajectory.Write(i, StateVector{});
+        }
+        EXPECT_EQ(ReadWholeFile(path), "an earlier trajectory\n") << samples;
+        int files = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path)) files += entry.is_regular_file();
+        EXPECT_EQ(files, 1) << samples; // no temporary file left
+    }
 }
 
 // A writer thread that cannot start (no room for its stack under an address-space limit) fails the file with its
@@ -93,8 +169,8 @@ TEST(TrajectoryRoundTrip, FailsWhenItsWriterCannotStart) {
         const rlimit limit = {bytes, bytes};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
         TrajectoryFile trajectory;
-        if (OpenTrajectory(trajectory, path.c_str()) != TrajectoryOutcome::Failed) _exit(12);
-        _exit(trajectory.replacement.error == EAGAIN ? 0 : 13);
+        if (trajectory.Open(path.c_str(), TrajectoryFormat::Text) != TrajectoryOutcome::Failed) _exit(12);
+        _exit(trajectory.Error() == EAGAIN ? 0 : 13);
     };
     if (child == 0) childWork();
     int status = 0;

@@ -2,22 +2,32 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/run_outcome.h"
@@ -450,8 +460,7 @@ TEST(Options, TableOfArgumentCases) {
          "kinovex: missing.txt: No such file or directory\n"},
         {"--save names a folder that is not there: refused before the simulation",
          {"--save", "nowhere/run.txt", "run.dat"}, {{"run.dat", DefaultFile()}}, Banner + DefaultEcho, 2,
-         "kinovex: nowhere/run.txt: the trajectory cannot be written (No such file or directory); a file of that "
-         "name is left as it was\n"},
+         "kinovex: nowhere/run.txt: the trajectory cannot be written (No such file or directory)\n"},
         Refused("an unknown long option", {"--bogus", "run.dat"}, "unknown option '--bogus'"),
         Refused("an unknown short option", {"-x"}, "unknown option '-x'"),
         Refused("a shortened long option that fits two", {"--p", "p.txt"},
@@ -626,6 +635,236 @@ TEST(Options, SaveKeepsTheEarlierFileWhenWritingFails) {
     EXPECT_EQ(run.out.find("Search Max&Min"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(dir.path + "/run.txt"), "an earlier trajectory\n");
     EXPECT_EQ(FilesIn(dir.path), 2); // run.dat and run.txt
+}
+
+namespace {
+
+// What the analysis of the short run says on standard error.
+const std::string ShortRunAnalysis = "Ce(IV): fewer than two maxima in the run (1): too short for a period\n";
+
+// The names in a folder, sorted, of every kind of entry.
+std::vector<std::string> EntriesIn(const std::string &path) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What identifies a node: the same inode, kind and device numbers after the run show that it was not replaced.
+struct Node {
+    ino_t inode;
+    mode_t kind;
+    dev_t device;
+    bool operator==(const Node &) const = default;
+};
+Node NodeOf(const std::string &path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return {info.st_ino, info.st_mode & S_IFMT, info.st_rdev};
+}
+
+// Reads what a FIFO or a socket of the folder is given, on a thread of its own, until its writer closes it. The
+// thread waits in slices of 50 ms, so that Release ends it also when no writer came, or went elsewhere.
+struct StreamReader {
+    std::string path;
+    bool socket;
+    int listener = -1;
+    std::string received;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    StreamReader(const std::string &path, bool socket) : path(path), socket(socket) {
+        if (socket) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            EXPECT_EQ(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+            EXPECT_EQ(listen(listener, 1), 0);
+        } else {
+            EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+        }
+        // A FIFO opened without waiting reports its end (POLLHUP) only once a writer has come and gone.
+        thread = std::thread([this] {
+            int from = this->socket ? -1 : open(this->path.c_str(), O_RDONLY | O_NONBLOCK);
+            for (;;) {
+                const bool stopping = stop.load();
+                pollfd wait = {from >= 0 ? from : listener, POLLIN, 0};
+                if (poll(&wait, 1, 50) == 0) {
+                    if (stopping) break;
+                    continue;
+                }
+                if (from < 0) {
+                    from = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+                    continue;
+                }
+                char bytes[65536];
+                const ssize_t got = read(from, bytes, sizeof bytes);
+                if (got == 0) break;
+                if (got > 0) received.append(bytes, static_cast<size_t>(got));
+            }
+            if (from >= 0) close(from);
+        });
+    }
+    void Release() {
+        stop = true;
+        thread.join();
+        if (listener >= 0) close(listener);
+    }
+};
+
+} // namespace
+
+// --save naming a FIFO or a socket streams the trajectory into it: its reader gets the whole text that a file
+// would hold, and the node stays, with no temporary file beside it.
+TEST(Options, SaveStreamsIntoAFifoOrASocket) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    ProgramRun reference = RunKinovex({"--save", "file.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
+    ASSERT_EQ(reference.exitCode, 0);
+    const std::string text = ReadWholeFile(dir.path + "/file.txt");
+    for (const bool socket : {false, true}) {
+        SCOPED_TRACE(socket ? "a socket" : "a FIFO");
+        const std::string name = socket ? "run.socket" : "run.fifo";
+        StreamReader reader(dir.path + "/" + name, socket);
+        const Node node = NodeOf(dir.path + "/" + name);
+        const std::vector<std::string> entries = EntriesIn(dir.path);
+        ProgramRun run = RunKinovex({"--save", name, "--no-window", "run.dat"}, {.workDir = dir.path});
+        reader.Release();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, ShortRunAnalysis);
+        EXPECT_EQ(MaskElapsedTimes(run.out), MaskElapsedTimes(reference.out));
+        EXPECT_TRUE(reader.received == text) << reader.received.size() << " bytes of " << text.size();
+        EXPECT_TRUE(NodeOf(dir.path + "/" + name) == node);
+        EXPECT_EQ(EntriesIn(dir.path), entries);
+    }
+}
+
+// --save naming a character device writes into it: the null device takes the text, the full device refuses it
+// with the system's reason and 2, and no message claims an earlier file was kept. The device stays the same node.
+// As root, the devices are made in the scratch folder, so that a fault here could never replace the system's;
+// others cannot create anything in /dev, so they use the system's own.
+TEST(Options, SaveWritesACharacterDeviceInPlace) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    const struct {
+        const char *device;
+        unsigned minor; // of the memory devices' major 1
+        int exitCode;
+        std::string err; // %s: the name given
+    } cases[] = {
+        {"null", 3, 0, ShortRunAnalysis},
+        {"full", 7, 2, "kinovex: %s: the trajectory cannot be written (No space left on device)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.device);
+        std::string name = std::string("/dev/") + c.device;
+        if (geteuid() == 0) {
+            name = dir.path + "/" + c.device;
+            if (mknod(name.c_str(), S_IFCHR | 0666, makedev(1, c.minor)) != 0)
+                GTEST_SKIP() << "no device can be made here (" << std::strerror(errno) << "), and the system's "
+                             << "are not for a test run as root";
+        }
+        const std::string folder = name.substr(0, name.rfind('/'));
+        const Node node = NodeOf(name);
+        const std::vector<std::string> entries = EntriesIn(folder);
+        ProgramRun run = RunKinovex({"--save", name, "--no-window", "run.dat"}, {.workDir = dir.path});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        char err[512];
+        std::snprintf(err, sizeof err, c.err.c_str(), name.c_str());
+        EXPECT_EQ(run.err, err);
+        EXPECT_NE(run.out.find("Calculation complete"), std::string::npos);
+        EXPECT_TRUE(NodeOf(name) == node);
+        EXPECT_EQ(EntriesIn(folder), entries);
+    }
+}
+
+namespace {
+
+// The doubles of a --save file in the text format, row by row, as from_chars reads them, after the header.
+std::vector<double> TextFileValues(const std::string &text) {
+    std::vector<double> values;
+    const char *at = text.c_str() + text.find('\n') + 1, *end = text.c_str() + text.size();
+    while (at < end) {
+        double value = 0;
+        const std::from_chars_result read = std::from_chars(at, end, value);
+        if (read.ec != std::errc()) break;
+        values.push_back(value);
+        at = read.ptr + 1; // over the blank or the line end
+    }
+    return values;
+}
+
+// The README's recipes for reading the two formats with pandas and numpy. For each, one line: its name, the column
+// names it gives, and the number of rows; then a line of every value as float.hex(), row by row.
+const char Recipes[] = R"(import numpy as np
+import pandas as pd
+names = ['t', 'Br-', 'HBrO2', 'HOBr', 'BrO2', 'Ce(IV)', 'Br2', 'MA', 'Br']
+recipes = [
+    ('pandas CSV', pd.read_csv('run.csv')),
+    ('pandas CSV exact', pd.read_csv('run.csv', float_precision='round_trip')),
+    ('numpy CSV', np.loadtxt('run.csv', delimiter=',', skiprows=1)),
+    ('pandas text exact', pd.read_csv('run.txt', sep=' ', comment='#', names=names, float_precision='round_trip')),
+    ('numpy text', np.loadtxt('run.txt')),
+]
+for name, read in recipes:
+    columns = ','.join(read.columns) if isinstance(read, pd.DataFrame) else '-'
+    values = np.asarray(read, dtype=float)
+    print(name, columns, values.shape[0])
+    print(' '.join(float(value).hex() for value in values.ravel()))
+)";
+
+} // namespace
+
+// --save FILE.csv: a plain header of names and comma-separated numbers, which pandas' read_csv reads with no
+// options: the same names and rows. Its default float converter is not correctly rounded (pandas 1.5 reads some
+// of the numbers a few thousand units in the last place off, whatever the number of digits), so the README's
+// recipe for the exact values names the round-trip converter. That recipe, numpy's, and those for the text format
+// give the run's doubles bit for bit: the values of the text file as from_chars reads them.
+TEST(Options, SaveAsCsvReadsBackInPandasAndNumpy) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import pandas' 2>/dev/null"), 0)
+        << "pandas is missing: scripts/install-deps installs it (Debian package python3-pandas)";
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRunFile());
+    dir.Write("recipes.py", Recipes);
+    ProgramRun text = RunKinovex({"--save", "run.txt", "--no-window", "run.dat"}, {.workDir = dir.path});
+    ProgramRun csv = RunKinovex({"--save", "run.csv", "--no-window", "run.dat"}, {.workDir = dir.path});
+    ASSERT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(csv.err, ShortRunAnalysis);
+    EXPECT_EQ(MaskElapsedTimes(csv.out), MaskElapsedTimes(text.out));
+    EXPECT_EQ(ReadWholeFile(dir.path + "/run.csv").substr(0, 39), "t,Br-,HBrO2,HOBr,BrO2,Ce(IV),Br2,MA,Br\n");
+    const std::vector<double> expected = TextFileValues(ReadWholeFile(dir.path + "/run.txt"));
+    ASSERT_EQ(expected.size(), 199u * 9);
+    const std::string command = "cd '" + dir.path + "' && /usr/bin/python3 recipes.py >read.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(dir.path + "/read.txt");
+
+    const std::string names = "t,Br-,HBrO2,HOBr,BrO2,Ce(IV),Br2,MA,Br";
+    const struct {
+        const char *recipe;
+        std::string columns; // "-": an array, without names
+        bool exact;
+    } cases[] = {
+        {"pandas CSV", names, false},       {"pandas CSV exact", names, true}, {"numpy CSV", "-", true},
+        {"pandas text exact", names, true}, {"numpy text", "-", true},
+    };
+    std::istringstream read(ReadWholeFile(dir.path + "/read.txt"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.recipe);
+        std::string line, values;
+        ASSERT_TRUE(std::getline(read, line) && std::getline(read, values));
+        EXPECT_EQ(line, std::string(c.recipe) + " " + c.columns + " 199");
+        if (!c.exact) continue;
+        const char *next = values.c_str();
+        int differing = 0;
+        for (const double value : expected) {
+            char *end = nullptr;
+            const double got = std::strtod(next, &end); // the hexadecimal form, exactly
+            differing += end == next || std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(value);
+            next = end;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(*next, '\0');
+    }
 }
 
 // A parameter line over 78 characters: one warning and the count on stderr, standard output as it was. Here the

@@ -127,17 +127,37 @@ TEST(Maxima, ClassOfEachKindOfSignal) {
     }
 }
 
+// The rate's sign flickers near every turn, as the rate of a fast species does where the species creeps (its rate
+// is the small difference of large terms, and the integrator's error turns it): the flickers are no extrema, and
+// the maxima are those of the sine, a little less exact in time than with the true rate.
+TEST(Maxima, FlickersOfTheRateNearTheTurnsAreNoExtrema) {
+    const Signal flickering = {[](double t) { return 1 + 0.3 * std::sin(t); },
+                               [](double t) { return 0.3 * std::cos(t) + 0.02 * std::sin(53 * t); }};
+    const MaximaSearch search = Follow(flickering, 200, 0.1);
+    ASSERT_EQ(search.Maxima.size(), 32u); // at pi/2 + 2 pi k below 200
+    ASSERT_EQ(search.Minima.size(), 32u); // at 3 pi/2 + 2 pi k below 200
+    for (size_t k = 0; k < search.Maxima.size(); k++) {
+        EXPECT_NEAR(search.Maxima[k].Time, Pi / 2 + 2 * Pi * k, 0.1) << k;
+        EXPECT_NEAR(search.Maxima[k].Value, 1.3, 1e-3) << k;
+    }
+    const AttractorSummary summary = SummariseMaxima(search);
+    EXPECT_EQ(summary.Class, AttractorClass::Periodic);
+    EXPECT_EQ(summary.Order, 1);
+    EXPECT_NEAR(summary.Period, 2 * Pi, 1e-2);
+}
+
 // A maximum that falls on the end of a step, where the rate is exactly zero, is found once.
 TEST(Maxima, AMaximumOnAStepEndCountsOnce) {
     double y[NumSpecies] = {}, f[NumSpecies] = {};
     MaximaSearch search = {};
-    const double times[] = {0, 1, 2, 3};
-    const double values[] = {0, 1, 0, -1};
-    const double rates[] = {1, 0, -1, 0};
+    // The last step leaves the minimum, so that it counts.
+    const double times[] = {0, 1, 2, 3, 4};
+    const double values[] = {0, 1, 0, -1, 0};
+    const double rates[] = {1, 0, -1, 0, 1};
     y[4] = values[0];
     f[4] = rates[0];
     StartMaxima(search, 4, 0, y, f);
-    for (int i = 1; i < 4; i++) {
+    for (int i = 1; i < 5; i++) {
         y[4] = values[i];
         f[4] = rates[i];
         FollowStep(search, times[i], y, f);

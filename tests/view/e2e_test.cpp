@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sched.h>
@@ -26,7 +27,7 @@
 #include "support/run_program.h"
 #include "view/font.h"
 #include "view/legend.h"
-#include "view/scratch_cwd.h"
+#include "support/scratch_cwd.h"
 #include "view/toolkit.h"
 #include "view/x_session.h"
 
@@ -466,7 +467,9 @@ TEST_F(RealWindow, LegendKeyChangesOnlyTheLegendsAreasAndTogglesBack) {
     EXPECT_TRUE(Shows(start));
     EXPECT_NE(Console().find("h shows or hides the legend, i writes the image Kinovex.png, r runs the input file "
                              "again, l draws the points flat or lit, o switches the log scale, Ctrl+P writes the "
-                             "image Kinovex.svg\n"),
+                             "image Kinovex.svg, k chooses a value of the parameter file (K the one before), + "
+                             "multiplies it by 1.1 (- divides, > and < by 1.01), u undoes the changes, Ctrl+S writes "
+                             "them into the file, g hides or shows the last run's ghost, f freezes the ranges\n"),
               std::string::npos);
 }
 
@@ -741,7 +744,7 @@ const char *const RunEnd = "Stretching\n"; // the last line of every run that ha
 
 // The view is turned, moved, zoomed, in perspective, drawn as a line and with the legend when the file is edited
 // and r pressed; the new points and the legend's ranges then look exactly as in a fresh start on the edited file
-// after the same keys.
+// after the same keys, g among them, which hides the last run's ghost.
 TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
     struct Case {
         const char *what;
@@ -753,7 +756,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         {"NumPoints", "run.dat", SmallParameterFile(), ParameterFileWith({{"NumPoints", "1700"}}), false},
         {"point file", "points.txt", LorenzPoints(3000), LorenzPoints(6000), true},
     };
-    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d", "h"};
+    const std::vector<std::string> keys = {"key", "Up", "Left", "3", "4", "2", "d", "h", "g"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Run({"key", "Escape"});
@@ -777,7 +780,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         ASSERT_EQ(WaitForExit(), 0);
         ASSERT_NO_FATAL_FAILURE(Launch(arguments));
         Run(keys);
-        EXPECT_EQ(NewPicture(), edited) << "a fresh start shows other pixels";
+        EXPECT_TRUE(NewPicture() == edited) << "a fresh start shows other pixels";
     }
 }
 
@@ -881,13 +884,14 @@ TEST_F(RealWindow, EveryEndingDuringALaterRunLeavesTheSavedFileAsItWas) {
 }
 
 // With --watch every save runs the file again, whether the editor writes in place or renames a new file over it;
-// several saves within 200 ms are one run.
+// several saves within 200 ms are one run. The ghost is hidden, so that each picture is that of one run.
 TEST_F(RealWindow, WatchRunsOncePerSave) {
     Run({"key", "Escape"});
     ASSERT_EQ(WaitForExit(), 0);
     const std::string file = dir.path + "/small.dat";
     ASSERT_NO_FATAL_FAILURE(Launch({"--watch", file}));
     const std::string first = picture;
+    Run({"key", "g"});
 
     dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.06"}}));
     ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << "a save in place runs nothing";
@@ -1073,4 +1077,302 @@ TEST_F(OrbitWindow, EscapeStopsTheScanAndKeepsTheTableOfTheValuesDone) {
     EXPECT_GT(table.columns.size(), 0u);
     EXPECT_LT(table.columns.size(), 400u);
     EXPECT_NE(Console().find("kinovex: the scan was stopped: "), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Changing values from the window: the nudge keys, the ghost, the frozen ranges, Ctrl+S
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// 0.04 x 1.1, the default k[16] one step up, as Python's repr writes the double: repr(0.04 * 1.1).
+const char *const K16TimesOnePointOne = "0.044000000000000004";
+
+// Each of the four fields' range as the run printed it ("Min[1]=... Max[1]=..."), for the n-th run (0 the first).
+SampleRanges PrintedRanges(const std::string &console, int n) {
+    SampleRanges ranges = {};
+    size_t at = 0;
+    for (int run = 0; run <= n; run++) at = console.find("Search Max&Min\n", at) + 1;
+    for (int f = 0; f < 4; f++) {
+        at = console.find("Min[", at);
+        int label = 0;
+        EXPECT_EQ(std::sscanf(console.c_str() + at, "Min[%d]=%lf Max[%d]=%lf", &label, &ranges.min[f], &label,
+                              &ranges.max[f]),
+                  4);
+        at++;
+    }
+    return ranges;
+}
+
+// The box of the lit pixels of the window's client area (screen columns and rows from the top).
+struct LitBox {
+    int left = 700, top = 700, right = -1, bottom = -1;
+};
+LitBox LitBoxOf(const std::string &shot) {
+    LitBox box;
+    for (int row = 0; row < 700; row++)
+        for (int x = 0; x < 700; x++)
+            if (shot.compare(3 * (static_cast<size_t>(row) * 1024 + x), 3, "\0\0\0", 3) != 0) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, row);
+                box.bottom = std::max(box.bottom, row);
+            }
+    return box;
+}
+
+bool Dark(const std::string &shot, size_t at) { return shot.compare(at, 3, "\0\0\0", 3) == 0; }
+
+} // namespace
+
+// k seventeen times chooses k[16], which the title names while the legend is hidden; + runs it times 1.1. With
+// the ghost hidden, the picture is that of a fresh start on a file with k[16] times 1.1, and Ctrl+S writes exactly
+// that file: only the value's text changes, to the shortest text of the number.
+TEST_F(RealWindow, ANudgeAndItsWriteGiveWhatAFreshStartOnTheEditedFileGives) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file = dir.Write("run.dat", SmallParameterFile());
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    const std::vector<std::string> keys = {"key", "Up", "Left", "g"};
+    Run(keys);
+    const std::string turned = NewPicture();
+    ASSERT_FALSE(turned.empty());
+
+    std::vector<std::string> choose = {"key"};
+    choose.insert(choose.end(), 17, "k");
+    Run(choose);
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    Run({"key", "plus"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    const std::string nudged = NewPicture();
+    ASSERT_FALSE(nudged.empty());
+    EXPECT_EQ(Count(Console(), "\nk[16] = 4.400000E-002 (x1.10 of the file's): running again\n"), 1) << Console();
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.400000E-002 (x1.10)"; })) << Title();
+    EXPECT_NE(Console().rfind("k[16] = 4.400000E-002\n"), std::string::npos) << "the echo is not of the value run";
+
+    Run({"key", "ctrl+s"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "kinovex: 1 changed value written into ") == 1; }))
+        << Console();
+    const std::string written = ReadWholeFile(file);
+    EXPECT_EQ(written, ParameterFileWith({{"k[16]", K16TimesOnePointOne}}));
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.400000E-002 (x1.00)"; })) << Title();
+
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    Run(keys);
+    EXPECT_TRUE(NewPicture() == nudged) << "a fresh start on the written file shows other pixels";
+}
+
+// + then - gives the file's values back to the last bit: pressed at once they start one run, pressed apart two, and
+// either way the picture is the first one exactly (over a ghost of the same points, or with the ghost hidden).
+// Ten fast presses start one run, with the last value.
+TEST_F(RealWindow, PlusThenMinusGivesTheFirstPictureAndFastPressesStartOneRun) {
+    const std::string first = picture;
+    std::vector<std::string> choose = {"key"};
+    choose.insert(choose.end(), 17, "k");
+    Run(choose);
+    Run({"key", "plus", "minus"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    // The title leaves "running" when the run's points are taken in; a picture drawn after that shows them.
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    Run({"key", "3"});
+    ASSERT_FALSE(NewPicture().empty());
+    Run({"key", "3"});
+    EXPECT_TRUE(Shows(first));
+    EXPECT_EQ(Count(Console(), "running again\n"), 1) << Console();
+
+    Run({"key", "plus"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; }));
+    ASSERT_FALSE(NewPicture().empty());
+    Run({"key", "minus"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 4; }));
+    ASSERT_FALSE(NewPicture().empty()) << "the ghost of the + run is not shown";
+    Run({"key", "g"});
+    EXPECT_TRUE(Shows(first));
+
+    // Presses 12 ms apart: the run starts once they have stopped, so when it has ended no press is left.
+    std::vector<std::string> ten = {"key"};
+    ten.insert(ten.end(), 10, "plus");
+    Run(ten);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 5; }));
+    const std::string console = Console();
+    EXPECT_EQ(Count(console, "running again\n"), 4) << console;
+    EXPECT_EQ(Count(console, "Calculate begining range"), 5);
+    // The tenth power worked out another way than the program's repeated products.
+    const std::string echo = "k[16] = " + std::string(FormatE(0.04 * std::pow(1.1, 10)).text) + "\n";
+    EXPECT_NE(console.rfind(echo), std::string::npos) << echo << console;
+    EXPECT_NE(console.find(echo.substr(0, echo.size() - 1) + " (x2.59 of the file's): running again\n"),
+              std::string::npos);
+}
+
+// Ctrl+S on a file that changed on disk since the run shown read it writes nothing, says why, and leaves the
+// other edit as it is. With --watch, Ctrl+S's own write starts no run, and a later save still does.
+TEST_F(RealWindow, CtrlSRefusesAChangedFileAndItsOwnWriteStartsNoRun) {
+    const std::string file = dir.path + "/small.dat";
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "--watch" : "no --watch");
+        Run({"key", "Escape"});
+        ASSERT_EQ(WaitForExit(), 0);
+        dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch(watch ? std::vector<std::string>{"--watch", file} : std::vector<std::string>{file}));
+        Run({"key", "k", "k", "plus"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+        if (!watch) {
+            const std::string other = ParameterFileWith({{"NumPoints", "2900"}});
+            dir.Write("small.dat", other);
+            Run({"key", "ctrl+s"});
+            ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "has changed since it was read: nothing is written") == 1; }))
+                << Console();
+            EXPECT_EQ(ReadWholeFile(file), other);
+            continue;
+        }
+        Run({"key", "ctrl+s"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "kinovex: 1 changed value written into ") == 1; }));
+        // No run may start: the watch settles a save within 200 ms, and a run of these points ends within one
+        // more second.
+        EXPECT_FALSE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; }, 1.5)) << Console();
+        EXPECT_EQ(Count(Console(), "was saved: running again"), 0);
+        dir.Write("small.dat", ParameterFileWith({{"NumPoints", "2900"}}));
+        EXPECT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; })) << "a later save starts no run";
+        EXPECT_EQ(Count(Console(), "small.dat was saved: running again\n"), 1);
+    }
+}
+
+// With the ranges frozen, the ghost is the first run's points stretched as they were, so its pixels are those of
+// the first picture: g changes exactly the pixels where the first picture is lit and the new points are not, each
+// from about a third of its first brightness to dark.
+TEST_F(RealWindow, GRemovesExactlyTheGhostsPixels) {
+    const std::string first = picture;
+    std::vector<std::string> keys = {"key", "f"};
+    keys.insert(keys.end(), 17, "k");
+    keys.push_back("plus");
+    Run(keys);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    const std::string withGhost = NewPicture();
+    ASSERT_FALSE(withGhost.empty());
+    Run({"key", "g"});
+    const std::string without = NewPicture();
+    ASSERT_FALSE(without.empty());
+    int changed = 0, wrong = 0, brightness = 0;
+    for (size_t at = 0; at < first.size(); at += 3) {
+        const bool ghostPixel = !Dark(first, at) && Dark(without, at);
+        const bool differs = withGhost.compare(at, 3, without, at, 3) != 0;
+        if (differs != ghostPixel) wrong++;
+        if (!differs) continue;
+        changed++;
+        // A channel the first picture shows saturated may have been brighter than 1 before it was clamped.
+        for (size_t c = at; c < at + 3; c++) {
+            const int was = static_cast<unsigned char>(first[c]), ghost = static_cast<unsigned char>(withGhost[c]);
+            if (was < 255 ? std::abs(3 * ghost - was) > 6 : ghost < 84) brightness++;
+        }
+    }
+    EXPECT_GT(changed, 200);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(brightness, 0) << "ghost pixels not about a third as bright as the first picture's";
+    Run({"key", "g"});
+    EXPECT_TRUE(Shows(withGhost));
+}
+
+// k[16] doubled in the file and r pressed: with each run's own ranges the new points fill the cube as the first
+// did; with f pressed before, they are stretched with the first run's ranges, and their box on the screen is where
+// the two runs' printed ranges put it (no turn, orthographic: a coordinate v of the cube is column 350 + 350 v,
+// the second one row 350 - 350 v).
+TEST_F(RealWindow, FrozenRangesShowTheChangeOfSizeAsTheRangesSay) {
+    const std::string file = dir.path + "/small.dat";
+    LitBox boxes[2];
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "own ranges");
+        Run({"key", "Escape"});
+        ASSERT_EQ(WaitForExit(), 0);
+        dir.Write("small.dat", SmallParameterFile());
+        ASSERT_NO_FATAL_FAILURE(Launch({file}));
+        Run({"key", frozen ? "f" : "space", "g"});
+        dir.Write("small.dat", ParameterFileWith({{"k[16]", "0.08"}}));
+        Run({"key", "r"});
+        ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+        const std::string shot = NewPicture();
+        ASSERT_FALSE(shot.empty());
+        const SampleRanges used = PrintedRanges(Console(), frozen ? 0 : 1), own = PrintedRanges(Console(), 1);
+        auto cube = [&](int f, double v) { return (v - used.min[f]) / (used.max[f] - used.min[f]) - 0.5; };
+        boxes[frozen] = LitBoxOf(shot);
+        EXPECT_NEAR(boxes[frozen].left, 350 + 350 * cube(0, own.min[0]), 2);
+        EXPECT_NEAR(boxes[frozen].right, 350 + 350 * cube(0, own.max[0]), 2);
+        EXPECT_NEAR(boxes[frozen].top, 350 - 350 * cube(1, own.max[1]), 2);
+        EXPECT_NEAR(boxes[frozen].bottom, 350 - 350 * cube(1, own.min[1]), 2);
+    }
+    EXPECT_GT(std::abs(boxes[1].right - boxes[0].right) + std::abs(boxes[1].top - boxes[0].top), 20);
+}
+
+// A nudge whose run fails (Ce(IV) at the start 1.1^20 times 1e-3, where the integration breaks down) keeps the
+// picture and prints the failure; twenty fast presses start that one run.
+TEST_F(RealWindow, ANudgeWhoseRunFailsKeepsThePicture) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file = dir.Write("run.dat", ParameterFileWith({{"c[4]", "1e-3"}}));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    const std::string before = picture;
+    Run({"key", "K", "K", "K", "K", "K"}); // BegRange, DeltaSolve, c[7], c[6], c[5]
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - c[5] = 1.000000E-008 (x1.00)"; })) << Title();
+    std::vector<std::string> presses = {"key", "K"};
+    presses.insert(presses.end(), 20, "plus");
+    Run(presses);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), "Integration failed at t = ") == 1; })) << Console();
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - c[4] = 6.727500E-003 (x6.73)"; })) << Title();
+    EXPECT_EQ(Count(Console(), "c[4] = 6.727500E-003 (x6.73 of the file's): running again\n"), 1) << Console();
+    EXPECT_EQ(Count(Console(), "Calculate begining range"), 2);
+    EXPECT_TRUE(Screenshot() == before);
+    EXPECT_FALSE(Ended());
+}
+
+// In point-file mode the value keys change nothing and say so once; g and f work: after r on a shorter file, the
+// ghost of the longer one shows and g hides it.
+TEST_F(RealWindow, PointFilesHaveNoValuesButAGhost) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file = dir.Write("points.txt", LorenzPoints(3000));
+    ASSERT_NO_FATAL_FAILURE(Launch({file, "x"}));
+    const std::string told = "kinovex: k, K, +, =, -, >, <, u and Ctrl+S change the values of a parameter file; a "
+                             "point file has none\n";
+    ExpectNoChange({"key", "k", "plus", "minus", "u", "ctrl+s", "K"});
+    EXPECT_EQ(Count(Console(), told), 1) << Console();
+    dir.Write("points.txt", LorenzPoints(1500));
+    Run({"key", "r"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    const std::string withGhost = NewPicture();
+    ASSERT_FALSE(withGhost.empty());
+    Run({"key", "g"});
+    ASSERT_FALSE(NewPicture().empty()) << "g does not hide the ghost";
+    Run({"key", "g", "f"});
+    EXPECT_TRUE(Shows(withGhost));
+}
+
+// The time from the key + to the new picture of the default run (examples/kinovex.dat, 30,000 points), read here
+// and recorded, not asserted: presses settle for 200 ms, then the run and the first frame of its points.
+TEST_F(RealWindow, LatencyFromANudgeToTheNewPictureOfTheDefaultRun) {
+    Run({"key", "Escape"});
+    ASSERT_EQ(WaitForExit(), 0);
+    const std::string file =
+        dir.Write("kinovex.dat", ReadWholeFile(std::string(KINOVEX_SOURCE_DIR) + "/examples/kinovex.dat"));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    std::vector<std::string> choose = {"key"};
+    choose.insert(choose.end(), 17, "k");
+    Run(choose);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    for (const char *key : {"plus", "minus", "plus"}) {
+        const std::string before = picture;
+        const auto pressed = std::chrono::steady_clock::now();
+        Run({"key", key});
+        // The picture came between the start of the screenshot that shows it and its end.
+        auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count(); };
+        double shotStart = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            shotStart = since();
+            return Screenshot() != before;
+        }));
+        const double seconds = since();
+        RecordProperty(std::string("seconds_to_new_picture_") + key, std::to_string(seconds));
+        std::printf("kinovex: %s to the new picture of the default run: %.3f to %.3f s\n", key, shotStart, seconds);
+        ASSERT_FALSE(NewPicture().empty());
+    }
 }

@@ -14,9 +14,9 @@
 #include "support/run_program.h"
 #include "view/bindings.h"
 #include "view/interaction.h"
+#include "app/plot_file.h"
 #include "app/shown_points.h"
-#include "view/plot_export.h"
-#include "view/scratch_cwd.h"
+#include "support/scratch_cwd.h"
 #include "view/view_state.h"
 #include "view/viewer.h"
 
@@ -225,7 +225,7 @@ TEST(KeyBindings, OffsetStepsAreEvenAndOppositeKeysCancel) {
 // them. Escape ends the window and changes nothing of what it shows.
 TEST(KeyBindings, OtherKeysAreNotBoundAndEscapeLeaves) {
     for (int key : {int{'X'}, int{'Z'}, int{'A'}, int{'D'}, int{'V'}, int{'P'}, int{'0'}, int{'5'}, int{'6'},
-                    int{'7'}, int{'8'}, int{'9'}, int{'b'}, int{'f'}, int{KeyReturn}}) {
+                    int{'7'}, int{'8'}, int{'9'}, int{'b'}, int{'j'}, int{KeyReturn}}) {
         EXPECT_EQ(HandlersOf(key), 0) << "key " << key;
         Viewer viewer = {};
         EXPECT_EQ(PressKey(viewer, key), EventReply::Ignored) << "key " << key;

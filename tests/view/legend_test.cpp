@@ -16,7 +16,8 @@
 
 namespace {
 
-// A view of a few points over the whole cube, its labels, and the frames drawn with the legend off and on.
+// A view of a few points over the whole cube, its labels, a chosen value with frozen ranges for the status line's
+// note, and the frames drawn with the legend off and on.
 class Legend : public ::testing::Test {
 protected:
     Viewer viewer = {};
@@ -32,13 +33,15 @@ protected:
         viewer.Shown.Labels = {{"Br-", "Ce(IV)", "Br2"}, "Br"};
         viewer.Shown.Ranges = {{1.2e-9, 3.1e-7, 4.4e-10, 1.43e-12}, {4.8e-6, 2.6e-5, 7.9e-8, 2.86e-10}};
         viewer.console = NullConsole();
+        std::snprintf(viewer.Explore.chosen, sizeof viewer.Explore.chosen, "k[16] = 4.400000E-002 (x1.10)");
+        viewer.Explore.frozen = 1;
         ReshapeView(viewer.Look.View, 700, 700);
     }
     void TearDown() override { InitLighting(ViewState{}); }
 
     Frame Draw(int legend) {
         viewer.Look.View.legend = legend;
-        DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console);
+        DrawPicture(viewer.Shown, viewer.Look.View, viewer.Font, viewer.console, &viewer.Explore);
         return ReadFrame();
     }
 };
@@ -108,7 +111,7 @@ TEST_F(Legend, ChangesOnlyItsAreasAndLeavesTheNextFrameAlone) {
 
         const ListItem &edgeTexts = list.items.back();
         ASSERT_EQ(edgeTexts.shape, ListShape::Text);
-        EXPECT_EQ(edgeTexts.count, 7);
+        EXPECT_EQ(edgeTexts.count, 8) << "three axes' names, the colour bar's two numbers and name, the status line and its note";
         for (const ListItem &item : list.items) {
             if (item.shape != ListShape::Text) continue;
             for (int i = item.first; i < item.first + item.count; i++) {

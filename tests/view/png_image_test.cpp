@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/run_program.h"
-#include "view/scratch_cwd.h"
+#include "support/scratch_cwd.h"
 #include "view/x_session.h"
 
 namespace {

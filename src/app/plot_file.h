@@ -1,5 +1,6 @@
 #pragma once
-// The "p" key: the portrait's front view as an HPGL plot file, Kinovex.PLT in the current directory.
+// The plot file of the window's "p" key: the portrait's front view as an HPGL plot file, Kinovex.PLT in the
+// current directory.
 #include "app/console.h"
 #include "app/point_set.h"
 

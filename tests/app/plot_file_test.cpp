@@ -1,11 +1,11 @@
 // ExportPlot on points filled in directly: the file text, the mapping to plotter units, the replacement of the file,
 // the failures that must leave no plot behind, and a rendering of the file by hp2xx.
-#include "view/plot_export.h"
+#include "app/plot_file.h"
 
 #include "app/point_set.h"
 #include "support/captured_console.h"
 #include "support/run_program.h"
-#include "view/scratch_cwd.h"
+#include "support/scratch_cwd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,23 +1,20 @@
-#include "view/plot_export.h"
+#include "app/plot_file.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <memory>
-#include <new>
 
-#include "app/file_replace.h"
+#include "app/file_writer.h"
 
 // The plot is a fixed front view: the first coordinate of each record runs down the plotter's y axis, the second
 // down its x axis, so the portrait fills the square from 5000 to 15000 plotter units in both directions.
 //
 // The file is first written under a temporary name in the same directory and renamed to Kinovex.PLT only after
-// every byte has been written, flushed to the disk and the file closed (app/file_replace.h). A failed export therefore leaves any earlier Kinovex.PLT as it
-// was and never a truncated file under that name; the viewer carries on either way.
+// every byte has been written, flushed to the disk and the file closed (app/file_writer.h). A failed export
+// therefore leaves any earlier Kinovex.PLT as it was and never a truncated file under that name; the viewer carries
+// on either way.
 //
-// The largest point file gives a million lines, so the lines are formatted by hand into one fixed buffer that goes
-// to the file in large chunks: no per-line library formatting, and one allocation per plot, that buffer. (The plot is a text file; on this
-// system text and binary output are the same bytes, so the descriptor is written directly.)
+// The largest point file gives a million lines, so the lines are formatted by hand straight into the writer's
+// buffer, which goes to the file in large chunks: no per-line library formatting.
 
 // ---------------------------------------------------------------------------------------------------------------
 // Constants
@@ -42,38 +39,8 @@ static const AxisStroke AxisStrokes[3] = {{3, AxisStrokeLength, 0}, {4, 0, AxisS
 
 static const double PlotScale = 10000.0; // plotter units per unit of the normalised coordinates
 
-// ---------------------------------------------------------------------------------------------------------------
-// Output buffer
-// ---------------------------------------------------------------------------------------------------------------
-
-// Room for many lines. A line is at most 27 bytes ("PD", two numbers of up to 11 characters, the space, ";" and the
-// line end), so LineRoom always suffices.
-static const int OutputCapacity = 1 << 18;
+// A line is at most 27 bytes ("PD", two numbers of up to 11 characters, the space, ";" and the line end).
 static const int LineRoom = 32;
-
-struct PlotOutputState {
-    FileReplacement file; // the temporary file that becomes Kinovex.PLT
-    int used;             // bytes of text waiting in text
-    char text[OutputCapacity];
-};
-
-// Writes the waiting text to the file. After a failure nothing more is written and the first error is kept.
-static void FlushOutput(PlotOutputState &out) {
-    WriteReplacement(out.file, out.text, static_cast<size_t>(out.used));
-    out.used = 0;
-}
-
-// Makes sure that at least LineRoom bytes are free at the end of the buffer.
-static void ReserveLine(PlotOutputState &out) {
-    if (out.used > OutputCapacity - LineRoom) FlushOutput(out);
-}
-
-static void PutText(PlotOutputState &out, const char *text) {
-    for (; *text != 0; ++text) {
-        if (out.used == OutputCapacity) FlushOutput(out);
-        out.text[out.used++] = *text;
-    }
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Line formatting
@@ -91,10 +58,9 @@ static int DecimalDigits(unsigned magnitude) {
     return digits;
 }
 
-// Appends value in decimal, as %d writes it: the digits are written in pairs from the last one back, straight
-// into the buffer. The caller has reserved the room.
-static void PutInt(PlotOutputState &out, int value) {
-    char *digit = out.text + out.used;
+// Writes value in decimal at digit, as %d writes it: the digits are written in pairs from the last one back.
+// Returns the end.
+static char *PutInt(char *digit, int value) {
     unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
     if (value < 0) *digit++ = '-';
     int digits = DecimalDigits(magnitude);
@@ -113,19 +79,20 @@ static void PutInt(PlotOutputState &out, int value) {
     } else {
         next[-1] = (char)('0' + magnitude);
     }
-    out.used = (int)(end - out.text);
+    return end;
 }
 
 // Appends "PU%d %d;\n" or "PD%d %d;\n" (command "PU" or "PD") for the plotter position (x, y).
-static void PutMove(PlotOutputState &out, const char *command, int x, int y) {
-    ReserveLine(out);
-    out.text[out.used++] = command[0];
-    out.text[out.used++] = command[1];
-    PutInt(out, x);
-    out.text[out.used++] = ' ';
-    PutInt(out, y);
-    out.text[out.used++] = ';';
-    out.text[out.used++] = '\n';
+static void PutMove(BufferedWriter &out, const char *command, int x, int y) {
+    char *next = out.Room(LineRoom);
+    *next++ = command[0];
+    *next++ = command[1];
+    next = PutInt(next, x);
+    *next++ = ' ';
+    next = PutInt(next, y);
+    *next++ = ';';
+    *next++ = '\n';
+    out.Advance(next);
 }
 
 // 10000 * (1 - coordinate) in double precision, truncated toward zero. A value that a 32-bit integer cannot hold
@@ -141,7 +108,7 @@ static int PlotterUnits(float coordinate) {
 }
 
 // Appends the line for record index: plotter x from its second coordinate, plotter y from its first.
-static void PutRecord(PlotOutputState &out, const char *command, const PointRecord &record) {
+static void PutRecord(BufferedWriter &out, const char *command, const PointRecord &record) {
     PutMove(out, command, PlotterUnits(record.v[1]), PlotterUnits(record.v[0]));
 }
 
@@ -149,21 +116,20 @@ static void PutRecord(PlotOutputState &out, const char *command, const PointReco
 // The file
 // ---------------------------------------------------------------------------------------------------------------
 
-static void WritePlot(PlotOutputState &out, const PointSet &points) {
-    PutText(out, PlotHeader);
+static void WritePlot(BufferedWriter &out, const PointSet &points) {
+    out.Put(PlotHeader);
     for (const AxisStroke &stroke : AxisStrokes) {
         char select[8];
         std::snprintf(select, sizeof select, "SP%d;\n", stroke.pen);
-        PutText(out, select);
+        out.Put(select);
         PutMove(out, "PU", 0, 0);
         PutMove(out, "PD", stroke.endX, stroke.endY);
     }
-    PutText(out, "SP1;\n");
+    out.Put("SP1;\n");
     const PointRecord *records = points.PointBuffer.get();
     PutRecord(out, "PU", records[0]);
     for (int i = 1; i < points.PointCount; ++i) PutRecord(out, "PD", records[i]);
-    PutText(out, "SP5;\nSP0;");
-    FlushOutput(out);
+    out.Put("SP5;\nSP0;");
 }
 
 // The console lines are flushed at once: the viewer is in its event loop, and on a pipe they would otherwise wait
@@ -172,16 +138,9 @@ void ExportPlot(const PointSet &points, const Console &console) {
     WriteLine(console, "Creating PLT file Kinovex.PLT");
     Flush(console);
 
-    std::unique_ptr<PlotOutputState> output(new (std::nothrow) PlotOutputState);
-    if (output == nullptr) {
-        ReportWriteFailure(PlotFileName, ENOMEM, console);
-        return;
-    }
-    PlotOutputState &out = *output;
-    out.used = 0;
-    BeginReplacement(out.file, PlotFileName);
-    if (out.file.error == 0) WritePlot(out, points);
-    const int error = FinishReplacement(out.file);
+    OutputFile file;
+    if (file.Open(PlotFileName) == 0) WritePlot(file.Writer(), points);
+    const int error = file.Finish();
     if (error != 0) {
         ReportWriteFailure(PlotFileName, error, console);
         return;
