@@ -193,7 +193,7 @@ RunParameters ColumnRunParameters(const OrbitScan &scan, int k) {
     return parameters;
 }
 
-std::string ScanTableOf(OrbitScan &scan, bool stopped) {
+int SaveScanTable(OrbitScan &scan, bool stopped, const char *path) {
     // Following, each value's row of the down chain comes before the up chain's, as sort puts "down" and "up".
     std::vector<const OrbitColumn *> done;
     const int count = static_cast<int>(scan.columns.size());
@@ -206,6 +206,9 @@ std::string ScanTableOf(OrbitScan &scan, bool stopped) {
     char line[96];
     std::snprintf(line, sizeof line, "the scan was stopped: %d of %d values done", static_cast<int>(done.size()),
                   static_cast<int>(scan.columns.size()));
-    return ScanTableText(ScanNamesOf(scan.plan.valueIndex, scan.species, scan.plan.follow), done.data(), static_cast<int>(done.size()),
-                         stopped ? line : nullptr);
+    OutputFile file;
+    if (const int error = file.Open(path)) return error;
+    WriteScanTable(file.Writer(), ScanNamesOf(scan.plan.valueIndex, scan.species, scan.plan.follow), done.data(),
+                   static_cast<int>(done.size()), stopped ? line : nullptr);
+    return file.Finish();
 }

@@ -62,5 +62,6 @@ enum class [[nodiscard]] ScanEnd { Complete, Stopped };
 // few milliseconds of the integrator's look at its run).
 ScanEnd RunScan(OrbitScan &scan, std::stop_token stop, const Console &console);
 
-// The scan's table of the values done, in the scan's order; with stopped, the row that says so.
-std::string ScanTableOf(OrbitScan &scan, bool stopped);
+// Writes the scan's table of the values done, in the scan's order, to path, through the file replacement; with
+// stopped, the row that says so. Returns 0, or the errno of the failure (the earlier file is then as it was).
+[[nodiscard]] int SaveScanTable(OrbitScan &scan, bool stopped, const char *path);

@@ -26,70 +26,70 @@ const char UpName[] = "up", DownName[] = "down";
 
 const int FirstRateIndex = 4, FirstConcentrationIndex = FirstRateIndex + NumRateConstants;
 
-void PutNumber(std::string &text, double value) {
-    char digits[40];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, end.ptr);
+void PutNumber(BufferedWriter &out, double value) {
+    const size_t room = 40;
+    char *digits = out.Room(room);
+    out.Advance(std::to_chars(digits, digits + room, value).ptr);
 }
 
 // A message as one quoted field, its quotes doubled; line ends become blanks.
-void PutQuoted(std::string &text, const std::string &message) {
-    text += '"';
+void PutQuoted(BufferedWriter &out, const std::string &message) {
+    std::string field = "\"";
     for (const char c : message) {
-        if (c == '"') text += '"';
-        text += c == '\n' || c == '\r' ? ' ' : c;
+        if (c == '"') field += '"';
+        field += c == '\n' || c == '\r' ? ' ' : c;
     }
-    text += '"';
+    out.Put(field + '"');
 }
 
 // A row's first fields: the value's index, its chain when it has one, the maximum's number (0 for the row of a
 // value without one) and the value.
-void PutRowStart(std::string &text, const OrbitColumn &column, int maximum) {
+void PutRowStart(BufferedWriter &out, const OrbitColumn &column, int maximum) {
     char start[48];
     std::snprintf(start, sizeof start, "%0*d,%s%s%0*d,", IndexDigits, column.index,
                   column.direction == ScanDirection::None ? "" : column.direction == ScanDirection::Up ? UpName : DownName,
                   column.direction == ScanDirection::None ? "" : ",", MaximumDigits, maximum);
-    text += start;
-    PutNumber(text, column.value);
+    out.Put(start);
+    PutNumber(out, column.value);
 }
 
-void PutClass(std::string &text, const OrbitColumn &column) {
-    text += ',';
-    text += AttractorClassName(column.attractor);
-    text += ',';
+void PutClass(BufferedWriter &out, const OrbitColumn &column) {
+    out.Put(",");
+    out.Put(AttractorClassName(column.attractor));
+    out.Put(",");
     if (column.attractor == AttractorClass::Periodic) {
-        text += std::to_string(column.order);
-        text += ',';
-        PutNumber(text, column.period);
+        out.Put(std::to_string(column.order));
+        out.Put(",");
+        PutNumber(out, column.period);
     } else {
-        text += ',';
+        out.Put(",");
     }
 }
 
-void PutColumn(std::string &text, const OrbitColumn &column) {
+void PutColumn(BufferedWriter &out, const OrbitColumn &column) {
     if (column.failed) {
-        PutRowStart(text, column, 0);
-        text += ",";
-        text += FailedClass;
-        text += ",,,,,";
-        PutQuoted(text, column.message);
-        text += '\n';
+        PutRowStart(out, column, 0);
+        out.Put(",");
+        out.Put(FailedClass);
+        out.Put(",,,,,");
+        PutQuoted(out, column.message);
+        out.Put("\n");
         return;
     }
     if (column.maxima.empty()) {
-        PutRowStart(text, column, 0);
-        PutClass(text, column);
-        text += ",,,\n";
+        PutRowStart(out, column, 0);
+        PutClass(out, column);
+        out.Put(",,,\n");
         return;
     }
     for (size_t m = 0; m < column.maxima.size(); m++) {
-        PutRowStart(text, column, static_cast<int>(m + 1));
-        PutClass(text, column);
-        text += ',';
-        PutNumber(text, column.maxima[m].Time);
-        text += ',';
-        PutNumber(text, column.maxima[m].Value);
-        text += ",\n";
+        PutRowStart(out, column, static_cast<int>(m + 1));
+        PutClass(out, column);
+        out.Put(",");
+        PutNumber(out, column.maxima[m].Time);
+        out.Put(",");
+        PutNumber(out, column.maxima[m].Value);
+        out.Put(",\n");
     }
 }
 
@@ -110,18 +110,17 @@ ScanTableNames ScanNamesOf(int valueIndex, int species, bool followed) {
     return names;
 }
 
-std::string ScanTableText(const ScanTableNames &names, const OrbitColumn *const *columns, int count,
-                          const char *stopped) {
-    std::string text = HeaderOf(names);
-    for (int i = 0; i < count; i++) PutColumn(text, *columns[i]);
+void WriteScanTable(BufferedWriter &out, const ScanTableNames &names, const OrbitColumn *const *columns, int count,
+                    const char *stopped) {
+    out.Put(HeaderOf(names));
+    for (int i = 0; i < count; i++) PutColumn(out, *columns[i]);
     if (stopped != nullptr) {
-        text += names.followed ? ",,,," : ",,,";
-        text += StoppedClass;
-        text += ",,,,,";
-        PutQuoted(text, stopped);
-        text += '\n';
+        out.Put(names.followed ? ",,,," : ",,,");
+        out.Put(StoppedClass);
+        out.Put(",,,,,");
+        PutQuoted(out, stopped);
+        out.Put("\n");
     }
-    return text;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

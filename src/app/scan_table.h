@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_writer.h"
 #include "sim/maxima.h"
 
 // Which chain a value's run belongs to: none in a scan of fresh starts, else up (from the first value to the last)
@@ -39,11 +40,11 @@ struct ScanTableNames {
 // The names of the table's header for the value at index (in the parameter file's order): "k16", "c4".
 ScanTableNames ScanNamesOf(int valueIndex, int species, bool followed);
 
-// The table's text: the header, then the rows of each column in the order given, then, when stopped is given, a
+// Writes the table's text to out: the header, then the rows of each column in the order given, then, when stopped is given, a
 // last row saying the scan was stopped after done of total values. Every number is written as the shortest text
 // that reads back to the same double.
-std::string ScanTableText(const ScanTableNames &names, const OrbitColumn *const *columns, int count,
-                          const char *stopped);
+void WriteScanTable(BufferedWriter &out, const ScanTableNames &names, const OrbitColumn *const *columns, int count,
+                    const char *stopped);
 
 enum class [[nodiscard]] ScanTableOutcome {
     Read,
@@ -62,5 +63,5 @@ struct ScanTable {
     bool stopped = false;             // the table ends with the row of a stopped scan
 };
 
-// Reads a scan table written by ScanTableText, or several concatenated and sorted (their headers anywhere).
+// Reads a scan table written by WriteScanTable, or several concatenated and sorted (their headers anywhere).
 ScanTable ReadScanTable(const char *path);

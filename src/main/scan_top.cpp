@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/file_replace.h"
 #include "app/orbit_scan.h"
 #include "app/worker_pool.h"
 #include "main/ending.h"
@@ -29,12 +28,6 @@ static bool MayReplace(const char *target, const char *input) {
     return stat(input, &read) != 0 || read.st_dev != written.st_dev || read.st_ino != written.st_ino;
 }
 
-static int SaveTable(const std::string &table, const char *file) {
-    FileReplacement replacement;
-    BeginReplacement(replacement, file);
-    WriteReplacement(replacement, table.data(), table.size());
-    return FinishReplacement(replacement);
-}
 
 // ------------------------------------------------------------------------------------------------------------
 // Console text
@@ -148,7 +141,7 @@ static RunResult EndScan(OrbitScan &scan, ScanEnd end, const ProgramOptions &opt
     const bool stopped = end == ScanEnd::Stopped;
     if (!stopped) WriteScanSummary(scan, console);
     if (options.saveFile != nullptr) {
-        const int error = SaveTable(ScanTableOf(scan, stopped), options.saveFile);
+        const int error = SaveScanTable(scan, stopped, options.saveFile);
         if (error != 0) return {RunOutcome::ScanNotSaved, options.saveFile, error};
     }
     if (stopped)
