@@ -2,30 +2,48 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/file_writer.h"
+#include "sim/exact_jacobian.h"
 #include "sim/species.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Following the steps
 // ---------------------------------------------------------------------------------------------------------------
 
+// The Jacobian the tangent equation takes at the solver's state: the exact one of the high-order methods, which
+// they have at the end of every step, or the built-in method's forward differences.
+static void JacobianForTangent(const Solver &solver, double jacobian[NumSpecies][NumSpecies]) {
+    if (solver.Method == IntegrationMethod::BuiltIn)
+        TangentJacobian(solver.Constants, solver.State.y, jacobian);
+    else
+        ExactJacobian(solver.Constants, solver.State.y, jacobian);
+}
+
 static void FollowAcceptedStep(void *context, const Solver &solver) {
     RunAnalysis &analysis = *static_cast<RunAnalysis *>(context);
     FollowStep(analysis.maxima, solver.Integrator.Time, solver.State.y, solver.Integrator.Rates);
     if (analysis.request.lyapunov == LyapunovRequest::None) return;
     double jacobian[NumSpecies][NumSpecies];
-    TangentJacobian(solver.Constants, solver.State.y, jacobian);
+    JacobianForTangent(solver, jacobian);
     AdvanceTangent(analysis.tangent, solver.Integrator.Time, jacobian);
 }
 
 void StartRunAnalysis(RunAnalysis &analysis, Solver &solver) {
     const double time = solver.Integrator.Time;
-    StartMaxima(analysis.maxima, analysis.request.species, time, solver.State.y, solver.Integrator.Rates);
+    // The built-in method keeps the rates of its state; a high-order method's state between intervals comes from
+    // its interpolant, with no rates beside it.
+    double rates[NumSpecies];
+    if (solver.Method == IntegrationMethod::BuiltIn)
+        std::memcpy(rates, solver.Integrator.Rates, sizeof rates);
+    else
+        EvalRates(solver.Constants, solver.State.y, rates);
+    StartMaxima(analysis.maxima, analysis.request.species, time, solver.State.y, rates);
     if (analysis.request.lyapunov != LyapunovRequest::None) {
         double jacobian[NumSpecies][NumSpecies];
-        TangentJacobian(solver.Constants, solver.State.y, jacobian);
+        JacobianForTangent(solver, jacobian);
         const LyapunovSpectrum spectrum =
             analysis.request.lyapunov == LyapunovRequest::All ? LyapunovSpectrum::All : LyapunovSpectrum::Largest;
         StartTangent(analysis.tangent, spectrum, LyapunovInterval, time, jacobian, solver.Integrator.Lanes);

@@ -2,100 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "sim/exact_jacobian.h"
 #include "sim/kernel_lanes.h"
-#include "sim/lu_solve.h"
 #include "sim/rates_of.h"
-
-// ============================================================================================================
-// Coefficients
-// ============================================================================================================
-
-// A stiffly accurate Rosenbrock method of s stages in the form without matrix-vector products: with
-// A = I - h*Gamma*J, the stage vectors are
-//     A U_i = h*Gamma f(Y_i) + Gamma * sum_{j<i} C_ij U_j,
-// where Y_1 = y, Y_i = y + sum_{j<i} a_ij U_j for the first Plain stages, and every later stage's argument is the
-// one before plus the stage before (Y_i = Y_{i-1} + U_{i-1}); the solution is Y_s + U_s, and U_s, the difference
-// from the embedded solution, is the error estimate. The dense output on the step is
-//     y(t + theta h) = (1 - theta) y + theta (y1 + (1 - theta) (w_1 + theta (w_2 + theta w_3))),
-// with w_r = sum_i H_ri U_i. The coefficients are written as published (rows of a_ij and C_ij from i = 2, as the
-// stage that uses them); Gamma times C_ij is formed at compile time.
-
-// Rodas5P, order 5 with an embedded solution of order 4, eight stages: G. Steinebach, "Construction of
-// Rosenbrock-Wanner method Rodas5P and numerical benchmarks within the Julia Differential Equations package",
-// BIT Numerical Mathematics 63, 27 (2023), its coefficients in the transformed form (gamma, a_ij, C_ij, and h_ij
-// of the dense output of order 4).
-struct Rodas5PTableau {
-    static constexpr int Stages = 8, Plain = 6, DenseTerms = 3;
-    static constexpr double ErrorExponent = 0.2; // 1 / (order of the embedded solution + 1)
-    static constexpr double Gamma = 0.21193756319429014;
-    static constexpr double A[Stages][Stages] = {
-        {},
-        {3.0},
-        {2.849394379747939, 0.45842242204463923},
-        {-6.954028509809101, 2.489845061869568, -10.358996098473584},
-        {2.8029986275628964, 0.5072464736228206, -0.3988312541770524, -0.04721187230404641},
-        {-7.502846399306121, 2.561846144803919, -11.627539656261098, -0.18268767659942256, 0.030198172008377946},
-    };
-    static constexpr double C[Stages][Stages] = {
-        {},
-        {-14.155112264123755},
-        {-17.97296035885952, -2.859693295451294},
-        {147.12150275711716, -1.41221402718213, 71.68940251302358},
-        {165.43517024871676, -0.4592823456491126, 42.90938336958603, -5.961986721573306},
-        {24.854864614690072, -3.0009227002832186, 47.4931110020768, 5.5814197821558125, -0.6610691825249471},
-        {30.91273214028599, -3.1208243349937974, 77.79954646070892, 34.28646028294783, -19.097331116725623,
-         -28.087943162872662},
-        {37.80277123390563, -3.2571969029072276, 112.26918849496327, 66.9347231244047, -40.06618937091002,
-         -54.66780262877968, -9.48861652309627},
-    };
-    static constexpr double H[DenseTerms][Stages] = {
-        {25.948786856663858, -2.5579724845846235, 10.433815404888879, -2.3679251022685204, 0.524948541321073,
-         1.1241088310450404, 0.4272876194431874, -0.17202221070155493},
-        {-9.91568850695171, -0.9689944594115154, 3.0438037242978453, -24.495224566215796, 20.176138334709044,
-         15.98066361424651, -6.789040303419874, -6.710236069923372},
-        {11.419903575922262, 2.8879645146136994, 72.92137995996029, 80.12511834622643, -52.072871366152654,
-         -59.78993625266729, -0.15582684282751913, 4.883087185713722},
-    };
-};
-
-// Rodas4, order 4 with an embedded solution of order 3, six stages: E. Hairer, G. Wanner, Solving Ordinary
-// Differential Equations II, Stiff and Differential-Algebraic Problems, 2nd ed., Springer 1996, Section IV.7
-// (the method RODAS and its dense output of order 3).
-struct Rodas4Tableau {
-    static constexpr int Stages = 6, Plain = 5, DenseTerms = 2;
-    static constexpr double ErrorExponent = 0.25;
-    static constexpr double Gamma = 0.25;
-    static constexpr double A[Stages][Stages] = {
-        {},
-        {1.544},
-        {0.9466785280815826, 0.2557011698983284},
-        {3.314825187068521, 2.896124015972201, 0.9986419139977817},
-        {1.221224509226641, 6.019134481288629, 12.53708332932087, -0.6878860361058950},
-    };
-    static constexpr double C[Stages][Stages] = {
-        {},
-        {-5.6688},
-        {-2.430093356833875, -0.2063599157091915},
-        {-0.1073529058151375, -9.594562251023355, -20.47028614809616},
-        {7.496443313967647, -10.24680431464352, -33.99990352819905, 11.70890893206160},
-        {8.083246795921522, -7.981132988064893, -31.52159432874371, 16.31930543123136, -6.058818238834054},
-    };
-    static constexpr double H[DenseTerms][Stages] = {
-        {10.12623508344586, -7.487995877610167, -34.80091861555747, -7.992771707568823, 1.025137723295662, 0.0},
-        {-0.6762803392801253, 6.087714651680015, 16.43084320892478, 24.76722511418386, -6.594389125716872, 0.0},
-    };
-};
-
-// Gamma * C_ij of a tableau, the stage sums' coefficients in the form above.
-template <class Tableau> struct ScaledCouplings {
-    double GC[Tableau::Stages][Tableau::Stages];
-    constexpr ScaledCouplings() : GC{} {
-        for (int i = 0; i < Tableau::Stages; i++)
-            for (int j = 0; j < i; j++) GC[i][j] = Tableau::Gamma * Tableau::C[i][j];
-    }
-};
+#include "sim/rodas_kernels.h"
 
 // Step-size control, as in the published codes of these methods: the new step is h / fac with
 // fac = err^ErrorExponent / Safety, kept between 1 / MaxGrowth and 1 / MaxShrink, and with the predictive rule
@@ -116,13 +28,19 @@ static const double FirstStepFallback = 1e-6; // when y or f is too small to mea
 // Pieces of a step
 // ============================================================================================================
 
-enum { MaxStages = 8 };
-
 struct Attempt {
-    double U[MaxStages][NumSpecies]; // the stage vectors
-    double Yn[NumSpecies];     // the candidate solution
-    double Measure;            // its error measure: at most 1 passes
+    RodasAttempt Stages;
+    double Measure; // the candidate's error measure: at most 1 passes
 };
+
+// The kernels of the method and of the width the solver's Lanes name.
+template <class Tableau> static const RodasMethodKernels &KernelsOf(const Solver &s) {
+    const RodasKernels &width = RodasKernelsInLanes(s.Integrator.Lanes);
+    if constexpr (std::is_same_v<Tableau, Rodas4Tableau>)
+        return width.rodas4;
+    else
+        return width.rodas5P;
+}
 
 static void EvalCounted(Solver &s, const double y[NumSpecies], double f[NumSpecies]) {
     RatesOf(s.Constants.k, y, f);
@@ -142,15 +60,16 @@ static int FirstNotFiniteIn(const double y[NumSpecies]) {
 
 // The largest error component against the built-in method's bound, 2P (|y| + P), with |y| the larger of the
 // step's start and end: 2P relative, 2P^2 absolute. A candidate that is not finite measures infinite.
-static double ErrorMeasure(const double tolerance, const double y[NumSpecies], const Attempt &a,
+static double ErrorMeasure(const double tolerance, const double y[NumSpecies], const double yn[NumSpecies],
                            const double e[NumSpecies]) {
     double m = 0.0;
+#pragma GCC unroll 8
     for (int i = 0; i < NumSpecies; i++) {
-        const double scale = std::fmax(std::fabs(y[i]), std::fabs(a.Yn[i])) + tolerance;
-        const double w = std::fabs(e[i]) / scale;
+        const double start = std::fabs(y[i]), end = std::fabs(yn[i]);
+        const double w = std::fabs(e[i]) / ((start > end ? start : end) + tolerance);
         if (!(w <= m)) m = w; // a component that is not a number makes the measure one
     }
-    if (FirstNotFiniteIn(a.Yn) >= 0 || std::isnan(m)) return INFINITY;
+    if (FirstNotFiniteIn(yn) >= 0 || std::isnan(m)) return INFINITY;
     return m / (tolerance + tolerance);
 }
 
@@ -169,82 +88,46 @@ static bool FactorIterationMatrix(Solver &s, double gamma) {
 // The stages of one attempt of size r.StepSize from r.Y, with the factors of its iteration matrix.
 template <class Tableau> static void AttemptStep(Solver &s, Attempt &a) {
     static_assert(Tableau::Stages <= MaxStages && Tableau::DenseTerms <= 3);
-    static constexpr ScaledCouplings<Tableau> couplings;
     const RodasState &r = s.Rodas;
-    const double hg = r.StepSize * Tableau::Gamma;
-    const double *y = r.Y;
-    double argument[NumSpecies], f[NumSpecies];
-#pragma GCC unroll 8
-    for (int n = 0; n < NumSpecies; n++) argument[n] = y[n];
-#pragma GCC unroll 8
-    for (int i = 0; i < Tableau::Stages; i++) {
-        if (i == 0) {
-#pragma GCC unroll 8
-            for (int n = 0; n < NumSpecies; n++) f[n] = r.Rates[n];
-        } else {
-            if (i < Tableau::Plain) {
-#pragma GCC unroll 8
-                for (int n = 0; n < NumSpecies; n++) {
-                    double sum = y[n];
-#pragma GCC unroll 8
-                    for (int j = 0; j < i; j++) sum = sum + Tableau::A[i][j] * a.U[j][n];
-                    argument[n] = sum;
-                }
-            } else {
-#pragma GCC unroll 8
-                for (int n = 0; n < NumSpecies; n++) argument[n] = argument[n] + a.U[i - 1][n];
-            }
-            EvalCounted(s, argument, f);
-        }
-        double *u = a.U[i];
-#pragma GCC unroll 8
-        for (int n = 0; n < NumSpecies; n++) {
-            double sum = hg * f[n];
-#pragma GCC unroll 8
-            for (int j = 0; j < i; j++) sum = sum + couplings.GC[i][j] * a.U[j][n];
-            u[n] = sum;
-        }
-        SubstituteFactors(s.Linear, u);
-        s.Stats.Slt += 1;
-    }
-#pragma GCC unroll 8
-    for (int n = 0; n < NumSpecies; n++) a.Yn[n] = argument[n] + a.U[Tableau::Stages - 1][n];
-    a.Measure = ErrorMeasure(s.Integrator.Tolerance, y, a, a.U[Tableau::Stages - 1]);
+    KernelsOf<Tableau>(s).stages(s.Constants, s.Linear, r.Y, r.Rates, r.StepSize * Tableau::Gamma, a.Stages);
+    s.Stats.Funs += Tableau::Stages - 1;
+    s.Stats.Slt += Tableau::Stages;
+    a.Measure = ErrorMeasure(s.Integrator.Tolerance, r.Y, a.Stages.Yn, a.Stages.U[Tableau::Stages - 1]);
 }
 
-// The factor h is divided by after an attempt with this error measure.
-template <class Tableau> static double StepDivisor(double measure) {
-    const double fac = std::pow(measure, Tableau::ErrorExponent) / Safety;
-    return std::fmin(1.0 / MaxShrink, std::fmax(1.0 / MaxGrowth, fac));
+// err^ErrorExponent of an attempt's error measure.
+template <class Tableau> static double ErrorPower(double measure) {
+    return std::pow(measure, Tableau::ErrorExponent);
 }
 
-// The accepted attempt becomes the state; its stages give the interpolant, its end the rates and the Jacobian
-// of the next step, and its error the size of the next.
-template <class Tableau> static void AcceptStep(Solver &s, const Attempt &a) {
+// The factor h is divided by after an attempt whose error measure has the ErrorPower power.
+static double StepDivisor(double power) {
+    const double fac = power / Safety;
+    return fac < 1.0 / MaxGrowth ? 1.0 / MaxGrowth : (fac > 1.0 / MaxShrink ? 1.0 / MaxShrink : fac);
+}
+
+// The accepted attempt becomes the state; its end gives the rates and the Jacobian of the next step, and its
+// error the size of the next. Its stages give the interpolant when the step ends beyond denseAfter: a step
+// that ends earlier is only ever read at its end.
+template <class Tableau> static void AcceptStep(Solver &s, const Attempt &a, double denseAfter) {
     RodasState &r = s.Rodas;
     const double h = r.StepSize;
-    double fac = StepDivisor<Tableau>(a.Measure);
+    const double power = ErrorPower<Tableau>(a.Measure);
+    double fac = StepDivisor(power);
     if (r.AcceptedStep > 0.0) {
-        const double predicted =
-            (r.AcceptedStep / h) * std::pow(a.Measure * a.Measure / r.AcceptedError, Tableau::ErrorExponent) /
-            Safety;
-        fac = std::fmax(fac, std::fmin(1.0 / MaxShrink, std::fmax(1.0 / MaxGrowth, predicted)));
+        // (h_old / h) * (err^2 / err_old)^ErrorExponent / Safety, with the power of err_old kept from its step.
+        fac = std::fmax(fac, StepDivisor((r.AcceptedStep / h) * (power * power / r.AcceptedErrorPower)));
     }
     r.AcceptedStep = h;
-    r.AcceptedError = std::fmax(PredictiveErrorFloor, a.Measure);
+    r.AcceptedErrorPower = a.Measure > PredictiveErrorFloor ? power : ErrorPower<Tableau>(PredictiveErrorFloor);
     double next = h / fac;
     if (r.Rejected) next = std::fmin(next, h); // no growth right after a rejection
     r.Rejected = false;
 
-    for (int d = 0; d < Tableau::DenseTerms; d++)
-        for (int n = 0; n < NumSpecies; n++) {
-            double sum = 0.0;
-            for (int i = 0; i < Tableau::Stages; i++) sum = sum + Tableau::H[d][i] * a.U[i][n];
-            r.Dense[d][n] = sum;
-        }
+    if (r.Time + h > denseAfter) KernelsOf<Tableau>(s).dense(a.Stages, r.Dense);
     for (int n = 0; n < NumSpecies; n++) {
         r.Start[n] = r.Y[n];
-        r.Y[n] = a.Yn[n];
+        r.Y[n] = a.Stages.Yn[n];
     }
     r.StepStart = r.Time;
     r.LastStep = h;
@@ -255,8 +138,9 @@ template <class Tableau> static void AcceptStep(Solver &s, const Attempt &a) {
     s.Stats.Steps += 1;
 }
 
-// One accepted step from r.Time: attempts until one passes the error test, the step shrinking after each.
-template <class Tableau> [[gnu::flatten]] static IntegratorStatus TakeStep(Solver &s) {
+// One accepted step from r.Time: attempts until one passes the error test, the step shrinking after each. The
+// step's interpolant is formed when it ends beyond denseAfter.
+template <class Tableau> static IntegratorStatus TakeStep(Solver &s, double denseAfter) {
     RodasState &r = s.Rodas;
     Attempt a;
     for (;;) {
@@ -265,17 +149,17 @@ template <class Tableau> [[gnu::flatten]] static IntegratorStatus TakeStep(Solve
         if (a.Measure <= 1.0) break;
         r.RejectedSteps += 1;
         if (r.StepSize <= MinStep) {
-            const int bad = FirstNotFiniteIn(a.Yn);
+            const int bad = FirstNotFiniteIn(a.Stages.Yn);
             if (bad < 0) return IntegratorStatus::StepTooSmall;
             s.Integrator.FailedVariable = bad;
             return IntegratorStatus::NotFinite;
         }
         // A measure that is not finite gives the largest shrink.
-        const double reduced = r.StepSize / StepDivisor<Tableau>(std::fmin(a.Measure, 1e300));
+        const double reduced = r.StepSize / StepDivisor(ErrorPower<Tableau>(std::fmin(a.Measure, 1e300)));
         r.StepSize = reduced > MinStep ? reduced : MinStep;
         r.Rejected = true;
     }
-    AcceptStep<Tableau>(s, a);
+    AcceptStep<Tableau>(s, a, denseAfter);
     return IntegratorStatus::Ok;
 }
 
@@ -348,6 +232,13 @@ template <class Tableau> static void ShowStateAt(Solver &s, double t) {
     r.ShownTime = t;
 }
 
+// The end of the last step, for a caller that follows every step: its state and time, as ShowStateAt shows them,
+// and its rates in Integrator.Rates, where the built-in method keeps those of its state.
+template <class Tableau> static void ShowStepEnd(Solver &s) {
+    ShowStateAt<Tableau>(s, s.Rodas.Time);
+    std::memcpy(s.Integrator.Rates, s.Rodas.Rates, sizeof s.Integrator.Rates);
+}
+
 // The tolerance is usable, and the method runs from the caller's state: Ok, or why it cannot start.
 static IntegratorStatus Prepare(Solver &s) {
     const double tolerance = s.Integrator.Tolerance;
@@ -369,7 +260,7 @@ template <class Tableau> static IntegratorStatus AdvanceWith(Solver &s, double i
             ShowStateAt<Tableau>(s, r.Time);
             return IntegratorStatus::BudgetSpent;
         }
-        IntegratorStatus status = TakeStep<Tableau>(s);
+        IntegratorStatus status = TakeStep<Tableau>(s, target);
         const double reached = r.Time < target ? r.Time : target;
         if (status == IntegratorStatus::Ok) {
             in.Time = reached;
@@ -380,9 +271,7 @@ template <class Tableau> static IntegratorStatus AdvanceWith(Solver &s, double i
             return status;
         }
         if (control.onStep != nullptr) {
-            // The step's end, where the method's own state and rates are, as the built-in method shows its steps.
-            ShowStateAt<Tableau>(s, r.Time);
-            for (int n = 0; n < NumSpecies; n++) in.Rates[n] = r.Rates[n];
+            ShowStepEnd<Tableau>(s);
             control.onStep(control.stepContext, s);
         }
         if (control.observe != nullptr && s.Stats.Steps % ObserveInterval == 0) {
@@ -397,7 +286,7 @@ template <class Tableau> static IntegratorStatus AdvanceWith(Solver &s, double i
 template <class Tableau> static IntegratorStatus StepWith(Solver &s) {
     const IntegratorStatus prepared = Prepare(s);
     if (prepared != IntegratorStatus::Ok) return prepared;
-    const IntegratorStatus status = TakeStep<Tableau>(s);
+    const IntegratorStatus status = TakeStep<Tableau>(s, -INFINITY);
     ShowStateAt<Tableau>(s, s.Rodas.Time);
     return status;
 }
@@ -414,4 +303,12 @@ IntegratorStatus RodasAdvanceBy(Solver &s, double interval) {
 IntegratorStatus RodasStep(Solver &s) {
     if (s.Method == IntegrationMethod::Rodas4) return StepWith<Rodas4Tableau>(s);
     return StepWith<Rodas5PTableau>(s);
+}
+
+const RodasKernels &RodasKernelsInLanes(KernelLanes lanes) {
+#if KINOVEX_VECTOR_KERNELS
+    if (lanes == KernelLanes::Four) return RodasKernelsFourLanes();
+    if (lanes == KernelLanes::Two) return RodasKernelsTwoLanes();
+#endif
+    return RodasKernelsOneLane();
 }

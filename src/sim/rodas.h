@@ -8,6 +8,8 @@
 // or Rodas4), as AdvanceBy does for the built-in method: the same statuses, step budget, observer and progress
 // check. The steps run past the end of the interval as the error allows; the state at its end is taken from the
 // last step's interpolant. A step that already reaches past the end serves the next interval without a new step.
+// Control.onStep sees the end of every step as the state, at its time (past the interval's end for the last),
+// with its rates in Integrator.Rates and the exact Jacobian there in Rodas.Jacobian.
 // An interval that is negative or not a number counts as 0.
 IntegratorStatus RodasAdvanceBy(Solver &s, double interval);
 // One accepted step of the method of s.Method from where the last one ended, of the size Rodas.StepSize or smaller

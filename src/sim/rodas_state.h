@@ -13,14 +13,16 @@ struct RodasState {
     double Rates[NumSpecies];                // f(Y)
     double Jacobian[NumSpecies][NumSpecies]; // the exact Jacobian at Y, row-major
     // The last accepted step went from StepStart to Time (LastStep long, 0 before the first step), from Start to
-    // Y; Dense holds the coefficients of its interpolant (the fourth-order method uses the first two).
+    // Y; Dense holds the coefficients of its interpolant (the fourth-order method uses the first two), formed for
+    // a step that ends past the end of the interval it was taken for (one that ends earlier is only read there).
     double StepStart;
     double LastStep;
     double Start[NumSpecies];
     double Dense[3][NumSpecies];
-    // The step-size control: the error measure and the size of the last accepted step (the predictive rule sets
-    // the two against the step in hand), and whether the last attempt was rejected.
-    double AcceptedError;
+    // The step-size control: the error measure of the last accepted step, as its power ErrorExponent (the
+    // measure taken as at least 1e-2), and its size (the predictive rule sets the two against the step in hand),
+    // and whether the last attempt was rejected.
+    double AcceptedErrorPower;
     double AcceptedStep;
     bool Rejected;
     long long RejectedSteps; // rejected attempts, a counter beside Solver::Stats, which counts the rest

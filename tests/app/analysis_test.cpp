@@ -12,6 +12,7 @@
 #include "app/run_analysis.h"
 #include "app/sampling.h"
 #include "support/captured_console.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -150,6 +151,64 @@ TEST(RunAnalysis, AllExponentsOfTheLimitCycleSumToTheMeanTraceWithOneZero) {
     EXPECT_LT(estimate.MeanTrace, -1e4); // the stiff directions dominate it
     EXPECT_LT(std::fabs(estimate.Exponents[0]), estimate.Uncertainties[0]);
     for (int i = 1; i < NumSpecies; i++) EXPECT_LT(estimate.Exponents[i] + estimate.Uncertainties[i], 0.0) << i;
+}
+
+// ---- The high-order method -------------------------------------------------------------------------------------
+
+// With --method rodas5p the analysis follows the high-order method's steps, at the file's own Precision: the class
+// and the period the built-in method finds, and the reference's maxima, for both example files. On the limit
+// cycle both find its period to 1e-8 of it (the reference's, to 3e-9); the chaotic trajectories of the two part
+// by e^(0.0035 t), so there the class, the count of maxima and the spacings' range are what both share.
+struct MethodCase {
+    const char *name;
+    const char *file;
+    const Reference *reference;
+    double countTolerance;
+    AttractorClass attractor;
+};
+
+const MethodCase MethodCases[] = {
+    {"DefaultExample", "kinovex.dat", &DefaultReference, 0, AttractorClass::Periodic},
+    {"ChaoticExample", "chaotic.dat", &ChaoticReference, 3, AttractorClass::Irregular},
+};
+
+struct HighOrderMethodTable : ::testing::TestWithParam<MethodCase> {};
+
+TEST_P(HighOrderMethodTable, GivesTheClassAndPeriodOfTheBuiltInMethod) {
+    const MethodCase &c = GetParam();
+    RunParameters parameters = ExampleFile(c.file);
+    RunAnalysis builtIn = {}, rodas = {};
+    Analyse(parameters, builtIn);
+    parameters.Method = IntegrationMethod::Rodas5P;
+    Analyse(parameters, rodas);
+    ExpectMaximaLike(rodas.maxima, *c.reference, c.countTolerance);
+    const AttractorSummary expected = SummariseMaxima(builtIn.maxima), summary = SummariseMaxima(rodas.maxima);
+    EXPECT_EQ(summary.Class, c.attractor);
+    EXPECT_EQ(summary.Class, expected.Class);
+    EXPECT_EQ(summary.Order, expected.Order);
+    if (c.attractor == AttractorClass::Periodic) {
+        EXPECT_EQ(summary.DistinctMaxima, expected.DistinctMaxima);
+        EXPECT_EQ(summary.Cycles, expected.Cycles);
+        EXPECT_NEAR(summary.Period, expected.Period, 1e-8 * expected.Period);
+        EXPECT_NEAR(summary.Period, c.reference->period, 3e-9 * c.reference->period);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunAnalysis, HighOrderMethodTable, ::testing::ValuesIn(MethodCases),
+                         CaseName<MethodCase>);
+
+// The high-order method's tangent equation takes its exact Jacobian at the ends of its longer steps: on the limit
+// cycle the largest exponent is the reference's within the uncertainty of the estimate and zero within it.
+TEST(RunAnalysis, HighOrderMethodsLargestExponentOfTheLimitCycleIsZero) {
+    RunParameters parameters = ExampleFile("kinovex.dat");
+    parameters.Method = IntegrationMethod::Rodas5P;
+    RunAnalysis analysis = {};
+    analysis.request.lyapunov = LyapunovRequest::Largest;
+    Analyse(parameters, analysis);
+    const LyapunovEstimate estimate = EstimateLyapunov(analysis.tangent);
+    ASSERT_FALSE(estimate.Failed);
+    EXPECT_NEAR(estimate.Exponents[0], DefaultReference.largestExponent, 1e-4);
+    EXPECT_LT(std::fabs(estimate.Exponents[0]), estimate.Uncertainties[0]);
 }
 
 } // namespace

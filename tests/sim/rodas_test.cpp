@@ -1,14 +1,17 @@
-// The high-order methods: their order and that of their interpolant, the dense output at sample times, and
-// runs that the caller restarts, stops or spoils.
+// The high-order methods: their order and that of their interpolant, the dense output at sample times, runs that
+// the caller restarts, stops or spoils, and their kernels' solves in every width.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "sim/integrator.h"
+#include "sim/kernel_lanes.h"
 #include "sim/rodas.h"
+#include "sim/rodas_kernels.h"
 #include "support/case_name.h"
 #include "support/default_model.h"
 #include "support/radau_reference.h"
@@ -189,7 +192,80 @@ TEST_P(IntervalTable, BudgetAndObserverEndTheIntervalEarly) {
     EXPECT_LT(watched.Integrator.Time, DefaultTransient);
 }
 
+// The widths wider than one lane that this build and processor run; each must give the bits of one lane.
+std::vector<KernelLanes> WiderLanesHere() {
+    std::vector<KernelLanes> lanes;
+    for (KernelLanes l : {KernelLanes::Two, KernelLanes::Four})
+        if (KernelLanesRunHere(l)) lanes.push_back(l);
+    return lanes;
+}
+
+// A run in every width takes the same steps to the same bits as one in one lane.
+TEST_P(IntervalTable, EveryWidthGivesTheSameRun) {
+    Solver one = DefaultWith(GetParam().method);
+    one.Integrator.Lanes = KernelLanes::One;
+    ASSERT_EQ(AdvanceBy(one, DefaultTransient), IntegratorStatus::Ok);
+    for (KernelLanes lanes : WiderLanesHere()) {
+        Solver wide = DefaultWith(GetParam().method);
+        wide.Integrator.Lanes = lanes;
+        ASSERT_EQ(AdvanceBy(wide, DefaultTransient), IntegratorStatus::Ok);
+        EXPECT_EQ(wide.Stats.Steps, one.Stats.Steps) << static_cast<int>(lanes) << " lanes";
+        EXPECT_EQ(wide.Rodas.RejectedSteps, one.Rodas.RejectedSteps);
+        for (int i = 0; i < NumSpecies; i++) EXPECT_EQ(wide.State.y[i], one.State.y[i]) << "y[" << i << "]";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rodas, IntervalTable, ::testing::ValuesIn(MethodCases), CaseName<MethodCase>);
+
+// ---- Kernels ---------------------------------------------------------------------------------------------------
+
+// The first stage of an attempt is A^-1 (hgamma f) for the factors it is given, whatever rows their pivoting
+// interchanged, and every width gives it to the same bits. The reference is the shared LU solve, which the LU tests
+// check on their own.
+struct SolveCase {
+    const char *name;
+    double (*entry)(int i, int j);
+};
+
+const SolveCase SolveCases[] = {
+    {"DiagonallyDominant", [](int i, int j) { return i == j ? 4.0 + i : 0.5 / (1 + i + 2 * j); }},
+    // The largest element of every column in another row: the factors interchange rows at every stage.
+    {"ExchangeLike", [](int i, int j) { return i + j == NumSpecies - 1 ? 3.0 + j : 0.25 * (i - j) / (1 + i * j); }},
+    // Entries of eleven decades, as the iteration matrix of a stiff step has them.
+    {"StiffScales", [](int i, int j) { return (i == j ? 1.0 : 0.0) + std::ldexp(1.0 + 0.1 * (3 * i + j), 4 * (i - j)); }},
+};
+
+struct SolveTable : ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(SolveTable, FirstStageIsTheSolveInEveryWidth) {
+    LinearSystem linear = {};
+    for (int i = 0; i < NumSpecies; i++)
+        for (int j = 0; j < NumSpecies; j++) linear.IterationMatrix[i][j] = GetParam().entry(i, j);
+    SolverStats stats = {};
+    ASSERT_EQ(FactorLU(linear, stats, KernelLanes::One), 0);
+    const double hgamma = 0.375;
+    const double y[NumSpecies] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const double rates[NumSpecies] = {3, -1, 4, -1.5, 5, -9, 2.5, 6};
+    double expected[NumSpecies];
+    for (int i = 0; i < NumSpecies; i++) expected[i] = hgamma * rates[i];
+    SolveLU(linear, stats, expected);
+    const RateConstants constants = {};
+    RodasAttempt one = {};
+    RodasKernelsInLanes(KernelLanes::One).rodas5P.stages(constants, linear, y, rates, hgamma, one);
+    double scale = 0.0;
+    for (double x : expected) scale = std::fmax(scale, std::fabs(x));
+    for (int i = 0; i < NumSpecies; i++) EXPECT_NEAR(one.U[0][i], expected[i], 1e-13 * scale) << "U[0][" << i << "]";
+    for (KernelLanes lanes : WiderLanesHere()) {
+        RodasAttempt wide = {};
+        RodasKernelsInLanes(lanes).rodas5P.stages(constants, linear, y, rates, hgamma, wide);
+        for (int s = 0; s < MaxStages; s++)
+            for (int i = 0; i < NumSpecies; i++)
+                EXPECT_EQ(wide.U[s][i], one.U[s][i]) << static_cast<int>(lanes) << " lanes, U[" << s << "][" << i << "]";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rodas, SolveTable, ::testing::ValuesIn(SolveCases), CaseName<SolveCase>);
+
 
 // ---- Models the methods cannot integrate ----------------------------------------------------------------------
 

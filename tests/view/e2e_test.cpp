@@ -772,6 +772,7 @@ TEST_F(RealWindow, AfterAnEditRShowsWhatAFreshStartShows) {
         dir.Write(c.file, c.after);
         Run({"key", "r"});
         ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+        EXPECT_EQ(Count(Console(), "\nrunning " + file + " again\n"), 1) << Console();
         const std::string edited = NewPicture();
         ASSERT_FALSE(edited.empty()) << "the new points are not shown";
         EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
@@ -816,8 +817,14 @@ TEST_F(RealWindow, TheWindowAnswersDuringALongRunAndEndsIt) {
         Run({"key", "r"});
         EXPECT_TRUE(WaitUntil([&] { return Count(Console(), "Calculate begining range") == 3; }))
             << "r does not start again";
+        // A nudge stops the run too, and starts one of the new value.
+        Run({"key", "k", "plus"});
+        EXPECT_TRUE(WaitUntil([&] { return Count(Console(), "Calculate begining range") == 4; }))
+            << "a nudge does not start again";
+        const std::string chosen = std::string("k[0] = ") + FormatE(0.72 * 1.1).text + " (x1.10";
+        EXPECT_EQ(Count(Console(), "\n" + chosen + " of the file's): running again\n"), 1) << Console();
         EXPECT_EQ(Count(Console(), RunEnd), 1) << "a run ended meanwhile: nothing was tested during it";
-        EXPECT_NE(Title().rfind("Kinovex - running ", 0), std::string::npos) << Title();
+        EXPECT_NE(Title().rfind("Kinovex - " + chosen + ") - running ", 0), std::string::npos) << Title();
         if (std::string(ending) == "Escape")
             Run({"key", "Escape"});
         else
@@ -1204,6 +1211,63 @@ TEST_F(RealWindow, PlusThenMinusGivesTheFirstPictureAndFastPressesStartOneRun) {
     EXPECT_NE(console.rfind(echo), std::string::npos) << echo << console;
     EXPECT_NE(console.find(echo.substr(0, echo.size() - 1) + " (x2.59 of the file's): running again\n"),
               std::string::npos);
+}
+
+// The chosen value stands in the title while the legend is hidden; shown, the legend names it in its status line's
+// area, and only there, and the title is the plain one.
+TEST_F(RealWindow, TheChosenValueStandsInTheTitleOrTheStatusLine) {
+    const std::string start = picture;
+    Run({"key", "h"});
+    const std::string plainLegend = NewPicture();
+    ASSERT_FALSE(plainLegend.empty());
+    Run({"key", "h"});
+    ASSERT_TRUE(Shows(start));
+    std::vector<std::string> choose = {"key"};
+    choose.insert(choose.end(), 17, "k");
+    Run(choose);
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    EXPECT_TRUE(Shows(start)) << "the hidden legend's choice changes the picture";
+
+    Run({"key", "h"});
+    const std::string named = NewPicture();
+    ASSERT_FALSE(named.empty());
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex"; })) << Title();
+    PixelBox areas[LegendAreaCount];
+    LegendAreas(700, 700, areas);
+    const PixelBox status = areas[2];
+    int inStatus = 0, elsewhere = 0;
+    for (int row = 0; row < 768; row++)
+        for (int x = 0; x < 1024; x++) {
+            const size_t at = 3 * (static_cast<size_t>(row) * 1024 + x);
+            if (named.compare(at, 3, plainLegend, at, 3) == 0) continue;
+            const int y = 699 - row; // the areas count rows from the window's bottom
+            (x >= status.x0 && x < status.x1 && y >= status.y0 && y < status.y1 ? inStatus : elsewhere)++;
+        }
+    EXPECT_GT(inStatus, 100) << "the status line does not name the chosen value";
+    EXPECT_EQ(elsewhere, 0);
+}
+
+// = is + without Shift, and > and < step by 1.01: = > > < runs k[16] times 1.1 and 1.01 once. u then gives every
+// value back to the file's and runs again: with the ghost of the stepped run hidden, the picture is the first one.
+TEST_F(RealWindow, EqualsAndTheFineKeysStepTheValueAndUGivesTheFileBack) {
+    const std::string first = picture;
+    std::vector<std::string> keys = {"key"};
+    keys.insert(keys.end(), 17, "k");
+    keys.insert(keys.end(), {"equal", "greater", "greater", "less"});
+    Run(keys);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 2; })) << Console();
+    const std::string stepped = std::string("k[16] = ") + FormatE(0.04 * 1.1 * 1.01).text;
+    EXPECT_EQ(Count(Console(), "\n" + stepped + " (x1.11 of the file's): running again\n"), 1) << Console();
+    EXPECT_NE(Console().rfind(stepped + "\n"), std::string::npos) << "the echo is not of the value run";
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - " + stepped + " (x1.11)"; })) << Title();
+    ASSERT_FALSE(NewPicture().empty());
+
+    Run({"key", "u"});
+    ASSERT_TRUE(WaitUntil([&] { return Count(Console(), RunEnd) == 3; })) << "u runs nothing";
+    EXPECT_EQ(Count(Console(), "every value as " + dir.path + "/small.dat has it: running again\n"), 1) << Console();
+    EXPECT_TRUE(WaitUntil([&] { return Title() == "Kinovex - k[16] = 4.000000E-002 (x1.00)"; })) << Title();
+    Run({"key", "g"});
+    EXPECT_TRUE(Shows(first)) << "after u, the picture is not that of the file's values";
 }
 
 // Ctrl+S on a file that changed on disk since the run shown read it writes nothing, says why, and leaves the
