@@ -4,7 +4,6 @@
 
 #include "sim/lu_solve.h"
 #include "sim/rates_of.h"
-#include "sim/rodas.h"
 
 // ============================================================================================================
 // Constants
@@ -352,8 +351,7 @@ void ComputeJacobian(Solver &s) {
     s.Stats.Jacs += 1;
 }
 
-IntegratorStatus AdvanceBy(Solver &s, double interval) {
-    if (s.Method != IntegrationMethod::BuiltIn) return RodasAdvanceBy(s, interval);
+IntegratorStatus BuiltInAdvanceBy(Solver &s, double interval) {
     IntegratorState &in = s.Integrator;
     const AdvanceControl &control = s.Control;
     in.TargetTime = in.Time + interval;

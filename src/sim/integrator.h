@@ -106,8 +106,11 @@ void ComputeJacobian(Solver &s);
 // step that fails, at the step budget or when the observer asks, and returns its status. An interval that is not
 // a number ends after one step of MinStep (no distance to such a target exceeds the end tolerance); an infinite
 // one, like any very long one, runs on.
-// With another Method than BuiltIn, the method of sim/rodas.h integrates the interval (see RodasAdvanceBy).
+// The Solver's Method integrates the interval: this file's built-in method, or one of sim/rodas.h (see
+// RodasAdvanceBy); every caller goes through here (sim/advance.cpp).
 IntegratorStatus AdvanceBy(Solver &s, double interval);
+// AdvanceBy with the built-in method.
+IntegratorStatus BuiltInAdvanceBy(Solver &s, double interval);
 // The progress check of both methods, after every accepted step: at the end of each window of
 // Control.GuardSteps steps, NoProgress when at the window's pace the time still to go to the end of the run
 // (Control.RunEnd, or TargetTime) would take more than 1e13 steps.
