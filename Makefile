@@ -72,12 +72,13 @@ test-scalar: deps
 	@cd $(SCALAR_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite once more, built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer in
-# $(ASAN_BUILD). Mesa's software renderer draws on the calling thread here too: LeakSanitizer stops every thread of
-# a process to look for leaks at its end, and its tracer has been seen to crash among the renderer's threads.
+# $(ASAN_BUILD). LeakSanitizer scans no thread-local storage (use_tls=0): in the dynamic thread-local storage of the
+# libraries OpenGL loads it finds entries this glibc has left stale, and its tracer then crashes now and then at a
+# process's end ("Tracer caught signal 11"). The program keeps no pointer to the heap there.
 ASAN_BUILD ?= build-asan
-ASAN_ENV = LP_NUM_THREADS=0 ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(abspath $(ASAN_BUILD))/sanitizer-logs/asan \
+ASAN_ENV = ASAN_OPTIONS=exitcode=86:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$(abspath $(ASAN_BUILD))/sanitizer-logs/asan \
   UBSAN_OPTIONS=exitcode=86:print_stacktrace=1 \
-  LSAN_OPTIONS=suppressions=$(abspath cmake/lsan.supp):print_suppressions=0
+  LSAN_OPTIONS=suppressions=$(abspath cmake/lsan.supp):print_suppressions=0:use_tls=0
 test-sanitize: deps
 	$(call SANITIZED_SUITE,$(ASAN_BUILD),KINOVEX_SANITIZE,$(ASAN_ENV))
 

@@ -75,7 +75,7 @@ License: Expat
 # picture by name, as the examples above.
 set(KINOVEX_README_PICTURES docs/kinovex.png docs/limit-cycle.png docs/chaotic.png docs/lorenz.png docs/legend.png
   docs/png-export.png docs/offscreen.png docs/explore-k16.png docs/sweep-sheet.png
-  docs/axes.png docs/flat-lit.png docs/log-scale.png docs/orbit-k16.png)
+  docs/axes.png docs/flat-lit.png docs/log-scale.png docs/orbit-k16.png docs/orbit-follow-k16.png)
 install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${KINOVEX_DOC_DIR})
 install(FILES ${KINOVEX_README_PICTURES} DESTINATION ${KINOVEX_DOC_DIR}/docs)
 

@@ -40,7 +40,8 @@ void NoFlush(void *) {}
 
 } // namespace
 
-bool RunScanValue(const RunParameters &parameters, int species, std::stop_token stop, OrbitColumn &column) {
+bool RunScanValue(const RunParameters &parameters, int species, std::stop_token stop, OrbitColumn &column,
+                  StateVector *ended) {
     LastLine last = {};
     Console console = NullConsole();
     console.out = {KeepLastLine, NoFlush, &last, false};
@@ -72,6 +73,7 @@ bool RunScanValue(const RunParameters &parameters, int species, std::stop_token 
         column.period = summary.Period;
     }
     column.maxima = std::move(analysis.maxima.Maxima);
+    if (ended != nullptr) *ended = solver.State;
     return true;
 }
 
@@ -112,17 +114,45 @@ struct ScanWork {
     const Console &console;
 };
 
-void RunValue(void *context, int k, std::stop_token stop) {
-    ScanWork &work = *static_cast<ScanWork *>(context);
+// Runs column k, of the value at index, from parameters, and marks it finished; false when stop ended it first.
+bool RunColumn(ScanWork &work, int k, int index, ScanDirection direction, const RunParameters &parameters,
+               std::stop_token stop, StateVector *ended) {
     OrbitScan &scan = work.scan;
-    const int index = ShardValueIndex(scan.plan, k);
     OrbitColumn &column = scan.columns[static_cast<size_t>(k)];
     column.index = index;
     column.value = ScanValue(scan.plan, index);
-    if (!RunScanValue(ScanRunParameters(scan.plan, scan.base, index), scan.species, std::move(stop), column)) return;
+    column.direction = direction;
+    if (!RunScanValue(parameters, scan.species, std::move(stop), column, ended)) return false;
     scan.finished[k].store(true, std::memory_order_release);
     scan.finishedCount.fetch_add(1, std::memory_order_acq_rel);
     ShowProgress(scan, work.console);
+    return true;
+}
+
+void RunValue(void *context, int k, std::stop_token stop) {
+    ScanWork &work = *static_cast<ScanWork *>(context);
+    const int index = ShardValueIndex(work.scan.plan, k);
+    static_cast<void>(RunColumn(work, k, index, ScanDirection::None,
+                                ScanRunParameters(work.scan.plan, work.scan.base, index), std::move(stop), nullptr));
+}
+
+// Chain 0 runs up, chain 1 down, each value from the state the one before it ended in.
+void RunChain(void *context, int chain, std::stop_token stop) {
+    ScanWork &work = *static_cast<ScanWork *>(context);
+    OrbitScan &scan = work.scan;
+    const int count = scan.plan.count;
+    const ScanDirection direction = chain == 0 ? ScanDirection::Up : ScanDirection::Down;
+    StateVector last;
+    bool carried = false;
+    for (int step = 0; step < count; step++) {
+        const int index = direction == ScanDirection::Up ? step : count - 1 - step;
+        const int k = ChainColumn(scan.plan, direction, index);
+        RunParameters parameters = ScanRunParameters(scan.plan, scan.base, index);
+        if (carried) std::memcpy(parameters.c, last.y, sizeof parameters.c);
+        std::memcpy(scan.starts[static_cast<size_t>(k)].y, parameters.c, sizeof parameters.c);
+        if (!RunColumn(work, k, index, direction, parameters, stop, &last)) return;
+        carried = !scan.columns[static_cast<size_t>(k)].failed;
+    }
 }
 
 } // namespace
@@ -135,9 +165,10 @@ void PrepareScan(OrbitScan &scan, const ScanPlan &plan, const RunParameters &bas
     scan.plan = plan;
     scan.base = base;
     scan.species = species;
-    scan.jobs = jobs;
-    const int count = ShardValueCount(plan);
+    scan.jobs = plan.follow && jobs > 2 ? 2 : jobs;
+    const int count = plan.follow ? 2 * plan.count : ShardValueCount(plan);
     scan.columns.assign(static_cast<size_t>(count), OrbitColumn{});
+    scan.starts.assign(plan.follow ? static_cast<size_t>(count) : 0, StateVector{});
     scan.finished = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(count));
     scan.finishedCount.store(0, std::memory_order_relaxed);
 }
@@ -147,20 +178,37 @@ ScanEnd RunScan(OrbitScan &scan, std::stop_token stop, const Console &console) {
     scan.shownAt = 0;
     scan.tenthsShown = 0;
     ScanWork work = {scan, console};
-    RunOnWorkers(static_cast<int>(scan.columns.size()), scan.jobs, stop, RunValue, &work);
+    if (scan.plan.follow) RunOnWorkers(2, scan.jobs, stop, RunChain, &work);
+    else RunOnWorkers(static_cast<int>(scan.columns.size()), scan.jobs, stop, RunValue, &work);
     const bool complete = scan.finishedCount.load(std::memory_order_acquire) == static_cast<int>(scan.columns.size());
     // A line redrawn in place is ended, so the next text starts on a line of its own.
     if (!complete && console.err.terminal && scan.shownAt != 0) Warn(console, "\n");
     return complete ? ScanEnd::Complete : ScanEnd::Stopped;
 }
 
-std::string ScanTableOf(OrbitScan &scan, bool stopped) {
+RunParameters ColumnRunParameters(const OrbitScan &scan, int k) {
+    const int index = scan.plan.follow ? k % scan.plan.count : ShardValueIndex(scan.plan, k);
+    RunParameters parameters = ScanRunParameters(scan.plan, scan.base, index);
+    if (scan.plan.follow) std::memcpy(parameters.c, scan.starts[static_cast<size_t>(k)].y, sizeof parameters.c);
+    return parameters;
+}
+
+int SaveScanTable(OrbitScan &scan, bool stopped, const char *path) {
+    // Following, each value's row of the down chain comes before the up chain's, as sort puts "down" and "up".
     std::vector<const OrbitColumn *> done;
-    for (size_t k = 0; k < scan.columns.size(); k++)
-        if (scan.finished[k].load(std::memory_order_acquire)) done.push_back(&scan.columns[k]);
+    const int count = static_cast<int>(scan.columns.size());
+    for (int row = 0; row < count; row++) {
+        const int k = !scan.plan.follow ? row
+                      : row % 2 == 0    ? ChainColumn(scan.plan, ScanDirection::Down, row / 2)
+                                        : ChainColumn(scan.plan, ScanDirection::Up, row / 2);
+        if (scan.finished[k].load(std::memory_order_acquire)) done.push_back(&scan.columns[static_cast<size_t>(k)]);
+    }
     char line[96];
     std::snprintf(line, sizeof line, "the scan was stopped: %d of %d values done", static_cast<int>(done.size()),
                   static_cast<int>(scan.columns.size()));
-    return ScanTableText(ScanNamesOf(scan.plan.valueIndex, scan.species), done.data(), static_cast<int>(done.size()),
-                         stopped ? line : nullptr);
+    OutputFile file;
+    if (const int error = file.Open(path)) return error;
+    WriteScanTable(file.Writer(), ScanNamesOf(scan.plan.valueIndex, scan.species, scan.plan.follow), done.data(),
+                   static_cast<int>(done.size()), stopped ? line : nullptr);
+    return file.Finish();
 }

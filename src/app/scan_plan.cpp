@@ -74,6 +74,8 @@ ScanPlanRead ReadScanPlan(const char *text) {
     return read;
 }
 
+bool ScansRateConstant(const ScanPlan &plan) { return plan.valueIndex < FirstConcentrationIndex; }
+
 bool ReadScanShard(const char *text, ScanPlan &plan) {
     const char *slash = std::strchr(text, '/');
     long shard = 0, shards = 0;

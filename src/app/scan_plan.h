@@ -16,6 +16,7 @@ struct ScanPlan {
     ScanSpacing spacing; // evenly spaced, or evenly in their logarithm
     int shard = 1;       // this process runs the values shard - 1, shard - 1 + shards, ... (1 of 1: all)
     int shards = 1;
+    bool follow = false; // each value starts from its neighbour's last state, up and down (the whole scan alone)
 };
 
 enum class [[nodiscard]] ScanPlanOutcome {
@@ -33,6 +34,9 @@ struct ScanPlanRead {
 
 // Reads "kN=LOW:HIGH:COUNT" or "cN=LOW:HIGH:COUNT:log"; the numbers as the parameter file writes them.
 ScanPlanRead ReadScanPlan(const char *text);
+
+// The scan changes a rate constant (kN), not an initial concentration (cN).
+bool ScansRateConstant(const ScanPlan &plan);
 
 // Reads "I/N", 1 <= I <= N, into plan's shard and shards; false when the text is not that.
 [[nodiscard]] bool ReadScanShard(const char *text, ScanPlan &plan);

@@ -57,6 +57,8 @@ static const char HelpBeforeKeys[] =
     "                          concentration cN) from LOW to HIGH, evenly or with :log evenly in its\n"
     "                          logarithm, each the maxima of --maxima-of after the transient; --save FILE\n"
     "                          writes them as CSV\n"
+    "      --follow            start each value of the scan from its neighbour's last state, once up from\n"
+    "                          LOW and once down from HIGH, on two threads (not with --shard)\n"
     "      --shard I/N         run every N-th value of the scan from the I-th (1 <= I <= N)\n"
     "      --jobs N            the scan's threads, 1 to 1024 (default: every processor thread)\n"
     "      --orbit FILE        show the orbit diagram of a scan's CSV FILE (or several merged by sort)\n"
@@ -104,6 +106,7 @@ enum OptionCode {
     OptionJobs,
     OptionOrbit,
     OptionLog,
+    OptionFollow,
 };
 
 static const option LongOptions[] = {
@@ -128,6 +131,7 @@ static const option LongOptions[] = {
     {"shard", required_argument, nullptr, OptionShard},
     {"jobs", required_argument, nullptr, OptionJobs},
     {"orbit", required_argument, nullptr, OptionOrbit},
+    {"follow", no_argument, nullptr, OptionFollow},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -227,11 +231,19 @@ static ParsedOptions RefuseMethod(const Console &console, const char *name) {
 // ------------------------------------------------------------------------------------------------------------
 
 // The options of a scan and of a scan's table, which the other options' checks have passed: what goes with them.
-static ParsedOptions CheckScanOptions(const Console &console, ProgramOptions &options, const char *shard,
+static ParsedOptions CheckScanOptions(const Console &console, ProgramOptions &options, const char *shard, bool follow,
                                       int positional, bool simulationChosen) {
     if (shard != nullptr && !options.scan) return Refuse(console, "%s", "--shard takes a share of --scan's values");
     if (shard != nullptr && !ReadScanShard(shard, options.plan))
         return Refuse(console, "--shard wants I/N, whole numbers with 1 <= I <= N: '%s'", shard);
+    // A chain runs its values in order, each from the last: no shard can start in the middle of one, and the state
+    // carried over would overwrite a scanned initial concentration.
+    if (follow && !options.scan) return Refuse(console, "%s", "--follow starts each of --scan's values from its neighbour's");
+    if (follow && shard != nullptr)
+        return Refuse(console, "%s", "--follow runs each chain of values in order on one machine: it cannot take --shard");
+    if (follow && !ScansRateConstant(options.plan))
+        return Refuse(console, "%s", "--follow carries the concentrations from value to value: it scans a rate constant kN");
+    options.plan.follow = follow;
     if (options.jobs != 0 && !options.scan) return Refuse(console, "%s", "--jobs sets the threads of --scan");
     // An orbit diagram's y axis holds the maxima: --log Y puts them on a log scale, and names nothing else there.
     if (options.scan || options.orbitFile != nullptr) {
@@ -268,6 +280,7 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     const char *shard = nullptr;
     // How often each option has been given: one that takes a value may come once, or the last would silently win.
     int given[sizeof LongOptions / sizeof LongOptions[0]] = {};
+    bool follow = false;
     // getopt_long keeps its place in globals of the C library; a new scan starts from the first argument.
     optind = 0;
     opterr = 0;
@@ -344,6 +357,7 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
                 return Refuse(console, "--jobs wants a whole number of threads from 1 to 1024: '%s'", optarg);
             break;
         case OptionOrbit: options.orbitFile = optarg; break;
+        case OptionFollow: follow = true; break;
         case ':': return Refuse(console, "option '%s' needs a value", argv[optind - 1]);
         default: {
             // An unknown short option is named by its letter (it may stand in a cluster such as -xv, where optind
@@ -391,5 +405,5 @@ ParsedOptions ParseOptions(int argc, char **argv, const Console &console) {
     if (options.legend && options.noWindow)
         return Refuse(console, "%s", "--legend does nothing with --no-window: the legend is shown in the window or the "
                                      "--png and --svg images");
-    return CheckScanOptions(console, options, shard, argc - optind, methodGiven || maximaGiven);
+    return CheckScanOptions(console, options, shard, follow, argc - optind, methodGiven || maximaGiven);
 }

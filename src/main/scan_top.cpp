@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/file_replace.h"
 #include "app/orbit_scan.h"
 #include "app/worker_pool.h"
 #include "main/ending.h"
@@ -28,32 +28,30 @@ static bool MayReplace(const char *target, const char *input) {
     return stat(input, &read) != 0 || read.st_dev != written.st_dev || read.st_ino != written.st_ino;
 }
 
-static int SaveTable(const std::string &table, const char *file) {
-    FileReplacement replacement;
-    BeginReplacement(replacement, file);
-    WriteReplacement(replacement, table.data(), table.size());
-    return FinishReplacement(replacement);
-}
 
 // ------------------------------------------------------------------------------------------------------------
 // Console text
 // ------------------------------------------------------------------------------------------------------------
 
-// "Scan of k16 from 0.01 to 0.08, 300 values (evenly spaced): 150 of them here (shard 1 of 2), on 15 threads"
+// "Scan of k16 from 0.01 to 0.08, 300 values (evenly spaced): 150 of them here (shard 1 of 2), on 15 threads",
+// or following "..., 300 values (evenly spaced), each from its neighbour's last state, up and down, on 2 threads"
 static void WriteScanLine(const OrbitScan &scan, const Console &console) {
     const ScanPlan &plan = scan.plan;
-    const ScanTableNames names = ScanNamesOf(plan.valueIndex, scan.species);
+    const ScanTableNames names = ScanNamesOf(plan.valueIndex, scan.species, plan.follow);
     char shard[64] = "";
     if (plan.shards > 1)
         std::snprintf(shard, sizeof shard, ": %d of them here (shard %d of %d)", ShardValueCount(plan), plan.shard,
                       plan.shards);
+    else if (plan.follow)
+        std::snprintf(shard, sizeof shard, ", each from its neighbour's last state, up and down");
     Print(console, "Scan of %s from %g to %g, %d values (%s)%s, on %d threads\n", names.value, plan.low,
           plan.high, plan.count,
           plan.spacing == ScanSpacing::Log ? "evenly in their logarithm" : "evenly spaced", shard, scan.jobs);
     Flush(console);
 }
 
-// "Scan done: 300 values; periodic 120, irregular 150, steady state 30, too short 0, failed 0"
+// "Scan done: 300 values; periodic 120, irregular 150, steady state 30, too short 0, failed 0", following
+// "Scan done: 600 runs of 300 values, up and down; ..."
 static void WriteScanSummary(OrbitScan &scan, const Console &console) {
     int classes[4] = {}, failed = 0, done = 0;
     for (size_t k = 0; k < scan.columns.size(); k++) {
@@ -62,7 +60,10 @@ static void WriteScanSummary(OrbitScan &scan, const Console &console) {
         if (scan.columns[k].failed) failed++;
         else classes[static_cast<int>(scan.columns[k].attractor)]++;
     }
-    Print(console, "Scan done: %d values; steady state %d, periodic %d, irregular %d, too short %d, failed %d\n", done,
+    char what[64];
+    if (scan.plan.follow) std::snprintf(what, sizeof what, "%d runs of %d values, up and down", done, scan.plan.count);
+    else std::snprintf(what, sizeof what, "%d values", done);
+    Print(console, "Scan done: %s; steady state %d, periodic %d, irregular %d, too short %d, failed %d\n", what,
           classes[static_cast<int>(AttractorClass::SteadyState)], classes[static_cast<int>(AttractorClass::Periodic)],
           classes[static_cast<int>(AttractorClass::Irregular)], classes[static_cast<int>(AttractorClass::TooShort)],
           failed);
@@ -76,11 +77,15 @@ static void WriteScanSummary(OrbitScan &scan, const Console &console) {
 // The diagram of the scan's values, none of them done yet.
 static OrbitDiagram DiagramOfScan(const OrbitScan &scan, bool logMaxima) {
     OrbitDiagram diagram;
-    diagram.names = ScanNamesOf(scan.plan.valueIndex, scan.species);
+    const ScanPlan &plan = scan.plan;
+    diagram.names = ScanNamesOf(plan.valueIndex, scan.species, plan.follow);
     diagram.columns.resize(scan.columns.size());
     for (size_t k = 0; k < scan.columns.size(); k++) {
-        diagram.columns[k].index = ShardValueIndex(scan.plan, static_cast<int>(k));
-        diagram.columns[k].value = ScanValue(scan.plan, diagram.columns[k].index);
+        OrbitColumn &column = diagram.columns[k];
+        const int n = static_cast<int>(k);
+        column.index = plan.follow ? n % plan.count : ShardValueIndex(plan, n);
+        column.value = ScanValue(plan, column.index);
+        column.direction = !plan.follow ? ScanDirection::None : n < plan.count ? ScanDirection::Up : ScanDirection::Down;
     }
     diagram.done.assign(scan.columns.size(), 0);
     diagram.low = scan.plan.low;
@@ -102,17 +107,31 @@ static int TakeDoneColumns(OrbitScan &scan, OrbitDiagram &diagram) {
     return taken;
 }
 
-// --png: the diagram drawn offscreen.
-static RunResult DrawDiagramImage(const OrbitDiagram &diagram, const ProgramOptions &options, const Console &console) {
+// What the diagram's pictures say of how they were made: the program, the file it came from, the scanned constant.
+static void NoteDiagram(OrbitDiagram &diagram, const char *source) {
+    diagram.notes.software = "Kinovex " KINOVEX_VERSION;
+    diagram.notes.source = source;
+    char values[160];
+    std::snprintf(values, sizeof values, "orbit diagram of %s from %.17g to %.17g%s", diagram.names.value, diagram.low,
+                  diagram.high, diagram.names.followed ? ", up and down" : "");
+    diagram.notes.values = values;
+}
+
+// --png and --svg, each when asked for, the PNG first.
+static RunResult DrawDiagramImages(const OrbitDiagram &diagram, const ProgramOptions &options, const Console &console) {
     LegendFont font;
-    switch (RenderDiagramOffscreen(diagram, font, console, options.pngFile, options.pngSize)) {
-    case OffscreenOutcome::Written: return {RunOutcome::Done};
-    case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
-    case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
-    case OffscreenOutcome::NoMemory: return {RunOutcome::NoMemory};
-    case OffscreenOutcome::DriverFailed: return {RunOutcome::DriverFailed};
+    if (options.pngFile != nullptr) {
+        switch (RenderDiagramOffscreen(diagram, font, console, options.pngFile, options.pngSize)) {
+        case OffscreenOutcome::Written: break;
+        case OffscreenOutcome::NoContext: return {RunOutcome::OffscreenFailed};
+        case OffscreenOutcome::NotWritten: return {RunOutcome::ImageNotWritten};
+        case OffscreenOutcome::NoMemory: return {RunOutcome::NoMemory};
+        case OffscreenOutcome::DriverFailed: return {RunOutcome::DriverFailed};
+        }
     }
-    return {RunOutcome::OffscreenFailed};
+    if (options.svgFile != nullptr && WriteDiagramSvg(diagram, font, console, options.svgFile, options.pngSize) != 0)
+        return {RunOutcome::ImageNotWritten};
+    return {RunOutcome::Done};
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -124,7 +143,7 @@ static RunResult EndScan(OrbitScan &scan, ScanEnd end, const ProgramOptions &opt
     const bool stopped = end == ScanEnd::Stopped;
     if (!stopped) WriteScanSummary(scan, console);
     if (options.saveFile != nullptr) {
-        const int error = SaveTable(ScanTableOf(scan, stopped), options.saveFile);
+        const int error = SaveScanTable(scan, stopped, options.saveFile);
         if (error != 0) return {RunOutcome::ScanNotSaved, options.saveFile, error};
     }
     if (stopped)
@@ -186,11 +205,15 @@ int CollectColumns(void *context, OrbitDiagram &diagram, int *percent) {
     return TakeDoneColumns(window.scan, diagram);
 }
 
-// A fresh start at the value: the file's run with the value written in.
-void RunColumnValue(void *context, int k) {
+// The run of column k as the scan started it: the file's run with the value written in, and following, once the
+// column is done, its neighbour's last state as the initial concentrations. False for a following column not yet
+// begun, whose start is not known.
+bool RunColumnValue(void *context, int k) {
     ScanWindow &window = *static_cast<ScanWindow *>(context);
     const OrbitScan &scan = window.scan;
-    RunParametersLater(window.runs, ScanRunParameters(scan.plan, scan.base, ShardValueIndex(scan.plan, k)));
+    if (scan.plan.follow && !scan.finished[k].load(std::memory_order_acquire)) return false;
+    RunParametersLater(window.runs, ColumnRunParameters(scan, k));
+    return true;
 }
 
 } // namespace
@@ -238,8 +261,8 @@ RunResult RunScanProgram(const ProgramOptions &options, SignalWatch &signals, En
     PrepareScan(scan, options.plan, base, options.analysis.species,
                 options.jobs > 0 ? options.jobs : ProcessorThreads());
     WriteScanLine(scan, console);
-    if (!options.noWindow && options.pngFile == nullptr)
-        return ShowScanWindow(scan, signals, ending, options, file, console);
+    const bool pictures = options.pngFile != nullptr || options.svgFile != nullptr;
+    if (!options.noWindow && !pictures) return ShowScanWindow(scan, signals, ending, options, file, console);
     // A signal stops the scan here, which saves the table of the values done before the signal's ending.
     signals.stopOnly.store(true, std::memory_order_release);
     const ScanEnd end = RunScan(scan, signals.stop.get_token(), console);
@@ -248,10 +271,11 @@ RunResult RunScanProgram(const ProgramOptions &options, SignalWatch &signals, En
     const int signal = signals.signal.load(std::memory_order_acquire);
     if (signal != 0) EndProgram(ending, SignalEnding(signal));
     if (ended.outcome != RunOutcome::Done) return ended;
-    if (options.pngFile == nullptr) return ended;
+    if (!pictures) return ended;
     OrbitDiagram diagram = DiagramOfScan(scan, options.logMaxima);
     static_cast<void>(TakeDoneColumns(scan, diagram));
-    return DrawDiagramImage(diagram, options, console);
+    NoteDiagram(diagram, input);
+    return DrawDiagramImages(diagram, options, console);
 }
 
 RunResult ShowOrbitTable(const ProgramOptions &options, EndingRecord &ending, const Console &console) {
@@ -271,12 +295,20 @@ RunResult ShowOrbitTable(const ProgramOptions &options, EndingRecord &ending, co
         Warn(console, "kinovex: %s: the scan table holds no value\n", ShowName(options.orbitFile).text);
         return {RunOutcome::OrbitTableUnusable};
     }
-    const OrbitDiagram diagram = DiagramOfTable(table, options.logMaxima);
-    Print(console, "Orbit diagram of %s: %d values from %g to %g%s\n", diagram.names.value,
-          static_cast<int>(diagram.columns.size()), diagram.low, diagram.high,
+    OrbitDiagram diagram = DiagramOfTable(table, options.logMaxima);
+    NoteDiagram(diagram, options.orbitFile);
+    // "Orbit diagram of k16: 300 values from 0.01 to 0.08", following "...: 300 values up and 300 down from ..."
+    int up = 0;
+    for (const OrbitColumn &column : diagram.columns) up += column.direction == ScanDirection::Up;
+    char counts[64];
+    if (diagram.names.followed)
+        std::snprintf(counts, sizeof counts, "%d values up and %d down", up, static_cast<int>(diagram.columns.size()) - up);
+    else
+        std::snprintf(counts, sizeof counts, "%d values", static_cast<int>(diagram.columns.size()));
+    Print(console, "Orbit diagram of %s: %s from %g to %g%s\n", diagram.names.value, counts, diagram.low, diagram.high,
           table.stopped ? ", of a scan that was stopped" : "");
     Flush(console);
-    if (options.pngFile != nullptr) return DrawDiagramImage(diagram, options, console);
+    if (options.pngFile != nullptr || options.svgFile != nullptr) return DrawDiagramImages(diagram, options, console);
     if (options.noWindow) return {RunOutcome::Done};
     OrbitViewer viewer;
     viewer.Diagram = diagram;

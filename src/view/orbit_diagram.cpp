@@ -5,34 +5,65 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "app/run_analysis.h"
 #include "sim/species.h"
 #include "view/axis_ticks.h"
+#include "view/list_drawing.h"
 #include "view/offscreen.h"
 #include "view/png_image.h"
+#include "view/svg_picture.h"
 #include "view/text_drawing.h"
 
 // ---------------------------------------------------------------------------------------------------------------
-// The plot's area and its scales
+// The plot's area, its sizes and its scales
 // ---------------------------------------------------------------------------------------------------------------
 
 namespace {
 
-// Room around the plot: the maxima's numbers at the left, the values' at the bottom, the cursor's line at the top.
+// Sizes in pixels of a picture whose shorter side is 700, in proportion to it otherwise (LegendScale), as the
+// legend's are. Room around the plot: the maxima's numbers at the left, the values' at the bottom, the cursor's
+// line at the top.
 const int LeftRoom = 84, RightRoom = 24, BottomRoom = 54, TopRoom = 44;
-const int TextSize = 13; // pixels
+const int TextSize = 13, SmallestTextSize = 6;
 const int TickLength = 5;
-const float AxisColour[3] = {0.8f, 0.8f, 0.8f};
-const float CursorColour[3] = {0.45f, 0.45f, 0.45f};
+const int DotSide = 3, SmallestDotSide = 2; // a maximum's square
+const int UpSide = 4, DownSide = 2;         // following, the up chain's square and the down chain's within it
+const int CrossArm = 4;                    // a failed value's cross, from its centre
+const ListColour AxisColour = {0.8f, 0.8f, 0.8f};
+const ListColour CursorColour = {0.45f, 0.45f, 0.45f};
+const ListColour CrossColour = {1, 1, 1};
+// Following, the two chains' colours: the up chain's dots, and the down chain's smaller ones over them.
+const ListColour UpColour = {1.0f, 0.55f, 0.15f};
+const ListColour DownColour = {0.25f, 0.8f, 1.0f};
+
+struct Sizes {
+    double scale;
+    int textSize, dotSide, upSide, downSide;
+    float lineWidth;
+    int Of(int pixels) const { return static_cast<int>(std::lround(pixels * scale)); }
+};
+
+Sizes SizesOf(int width, int height) {
+    Sizes z;
+    z.scale = LegendScale(width, height);
+    z.textSize = std::max(SmallestTextSize, z.Of(TextSize));
+    z.dotSide = std::max(SmallestDotSide, z.Of(DotSide));
+    // The down chain's square smaller than the up chain's and of its parity, so that it sits in its middle.
+    z.upSide = std::max(SmallestDotSide, z.Of(UpSide));
+    z.downSide = std::max(1, std::min(z.upSide - 1, z.Of(DownSide)));
+    if ((z.upSide - z.downSide) % 2 != 0 && z.downSide > 1) z.downSide--;
+    z.lineWidth = static_cast<float>(std::max(1, z.Of(1)));
+    return z;
+}
 
 struct PlotBox {
     int left, right, bottom, top;
 };
 
-PlotBox BoxOf(int width, int height) {
-    return {LeftRoom, std::max(LeftRoom + 1, width - RightRoom), BottomRoom, std::max(BottomRoom + 1, height - TopRoom)};
+PlotBox BoxOf(const Sizes &z, int width, int height) {
+    const int left = z.Of(LeftRoom), bottom = z.Of(BottomRoom);
+    return {left, std::max(left + 1, width - z.Of(RightRoom)), bottom, std::max(bottom + 1, height - z.Of(TopRoom))};
 }
 
 // One axis: where its range lies in its own units (log10 of the values on a log axis) and in pixels.
@@ -83,110 +114,121 @@ Scale MaximaScale(const OrbitDiagram &d, const PlotBox &box) {
 // Colours
 // ---------------------------------------------------------------------------------------------------------------
 
-// The colour of a column's dots, by its run's class: grey at a steady state, blue for period 1, green for period 2,
-// yellow for longer periods, red where irregular, violet where the run was too short to tell.
-void ColourOf(const OrbitColumn &column, float colour[3]) {
-    static const float grey[3] = {0.6f, 0.6f, 0.6f}, blue[3] = {0.3f, 0.6f, 1.0f}, green[3] = {0.2f, 0.9f, 0.3f},
-                       yellow[3] = {1.0f, 0.85f, 0.2f}, red[3] = {1.0f, 0.3f, 0.25f}, violet[3] = {0.8f, 0.4f, 1.0f};
-    const float *chosen = violet;
+// The colour of a column's dots: following, its chain's; else by its run's class: grey at a steady state, blue for
+// period 1, green for period 2, yellow for longer periods, red where irregular, violet where the run was too short
+// to tell.
+ListColour ColourOf(const OrbitColumn &column) {
+    if (column.direction != ScanDirection::None) return column.direction == ScanDirection::Up ? UpColour : DownColour;
     switch (column.attractor) {
-    case AttractorClass::SteadyState: chosen = grey; break;
-    case AttractorClass::Periodic: chosen = column.order == 1 ? blue : column.order == 2 ? green : yellow; break;
-    case AttractorClass::Irregular: chosen = red; break;
-    case AttractorClass::TooShort: chosen = violet; break;
+    case AttractorClass::SteadyState: return {0.6f, 0.6f, 0.6f};
+    case AttractorClass::Periodic:
+        return column.order == 1 ? ListColour{0.3f, 0.6f, 1.0f}
+               : column.order == 2 ? ListColour{0.2f, 0.9f, 0.3f}
+                                   : ListColour{1.0f, 0.85f, 0.2f};
+    case AttractorClass::Irregular: return {1.0f, 0.3f, 0.25f};
+    case AttractorClass::TooShort: break;
     }
-    std::memcpy(colour, chosen, 3 * sizeof(float));
+    return {0.8f, 0.4f, 1.0f};
+}
+
+const char *DirectionName(ScanDirection direction) {
+    return direction == ScanDirection::Up ? "up" : direction == ScanDirection::Down ? "down" : "";
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Drawing
+// The drawing
 // ---------------------------------------------------------------------------------------------------------------
 
-// Pixel (x, y) is covered by a point at its centre.
-void Vertex(double x, double y) { glVertex2d(std::floor(x) + 0.5, std::floor(y) + 0.5); }
+// The middle of pixel (x, y), where the drawing's vertices go, so that a point or a line covers whole pixels.
+void Vertex(DrawingList &list, double x, double y, ListColour colour) {
+    AddVertex(list, static_cast<float>(std::floor(x) + 0.5), static_cast<float>(std::floor(y) + 0.5), colour);
+}
 
-void DrawDots(const OrbitDiagram &d, const Scale &values, const Scale &maxima, const PlotBox &box) {
-    glPointSize(2);
-    glBegin(GL_POINTS);
-    for (size_t k = 0; k < d.columns.size(); k++) {
-        const OrbitColumn &column = d.columns[k];
-        if (!d.done[k] || column.failed) continue;
-        float colour[3];
-        ColourOf(column, colour);
-        glColor3fv(colour);
-        const double x = PixelOf(values, Units(values, column.value));
+struct Diagram {
+    DrawingList &list;
+    const OrbitDiagram &d;
+    Sizes z;
+    PlotBox box;
+    Scale values, maxima;
+    AxisTicks xTicks, yTicks;
+};
+
+double ColumnX(const Diagram &g, const OrbitColumn &column) { return PixelOf(g.values, Units(g.values, column.value)); }
+
+// The dots of the columns of one chain (or of a scan of fresh starts), squares of side.
+void AddDots(Diagram &g, ScanDirection direction, int side) {
+    BeginItem(g.list, ListShape::Points, static_cast<float>(side));
+    for (size_t k = 0; k < g.d.columns.size(); k++) {
+        const OrbitColumn &column = g.d.columns[k];
+        if (!g.d.done[k] || column.failed || column.direction != direction) continue;
+        const ListColour colour = ColourOf(column);
+        const double x = ColumnX(g, column);
         for (const Extremum &m : column.maxima) {
-            if (maxima.log && !(m.Value > 0)) continue;
-            Vertex(x, PixelOf(maxima, Units(maxima, m.Value)));
+            if (g.maxima.log && !(m.Value > 0)) continue;
+            Vertex(g.list, x, PixelOf(g.maxima, Units(g.maxima, m.Value)), colour);
         }
     }
-    glEnd();
-    // A failed value is a cross in the middle of its column.
-    glColor3f(1, 1, 1);
-    glBegin(GL_LINES);
-    const double middle = (box.bottom + box.top) / 2.0;
-    for (size_t k = 0; k < d.columns.size(); k++) {
-        if (!d.done[k] || !d.columns[k].failed) continue;
-        const double x = PixelOf(values, Units(values, d.columns[k].value));
-        Vertex(x - 4, middle - 4);
-        Vertex(x + 5, middle + 5);
-        Vertex(x - 4, middle + 4);
-        Vertex(x + 5, middle - 5);
+}
+
+// A failed value is a cross in the middle of its column.
+void AddCrosses(Diagram &g) {
+    BeginItem(g.list, ListShape::Lines, g.z.lineWidth);
+    const double middle = (g.box.bottom + g.box.top) / 2.0;
+    const int arm = std::max(2, g.z.Of(CrossArm));
+    for (size_t k = 0; k < g.d.columns.size(); k++) {
+        if (!g.d.done[k] || !g.d.columns[k].failed) continue;
+        const double x = ColumnX(g, g.d.columns[k]);
+        Vertex(g.list, x - arm, middle - arm, CrossColour);
+        Vertex(g.list, x + arm + 1, middle + arm + 1, CrossColour);
+        Vertex(g.list, x - arm, middle + arm, CrossColour);
+        Vertex(g.list, x + arm + 1, middle - arm - 1, CrossColour);
     }
-    glEnd();
 }
 
 // The frame, the ticks of both axes and, in the window, the cursor's line.
-void DrawLines(const OrbitDiagram &d, const Scale &values, const Scale &maxima, const PlotBox &box,
-               const AxisTicks &xTicks, const AxisTicks &yTicks) {
-    glLineWidth(1);
-    glBegin(GL_LINES);
-    if (d.cursorShown && !d.columns.empty()) {
-        glColor3fv(CursorColour);
-        const double x = PixelOf(values, Units(values, d.columns[static_cast<size_t>(d.cursor)].value));
-        Vertex(x, box.bottom);
-        Vertex(x, box.top);
+void AddLines(Diagram &g) {
+    const PlotBox &box = g.box;
+    BeginItem(g.list, ListShape::Lines, g.z.lineWidth);
+    if (g.d.cursorShown && !g.d.columns.empty()) {
+        const double x = ColumnX(g, g.d.columns[static_cast<size_t>(g.d.cursor)]);
+        Vertex(g.list, x, box.bottom, CursorColour);
+        Vertex(g.list, x, box.top, CursorColour);
     }
-    glColor3fv(AxisColour);
     const int corners[5][2] = {
         {box.left, box.bottom}, {box.right, box.bottom}, {box.right, box.top}, {box.left, box.top}, {box.left, box.bottom}};
     for (int i = 0; i < 4; i++) {
-        Vertex(corners[i][0], corners[i][1]);
-        Vertex(corners[i + 1][0], corners[i + 1][1]);
+        Vertex(g.list, corners[i][0], corners[i][1], AxisColour);
+        Vertex(g.list, corners[i + 1][0], corners[i + 1][1], AxisColour);
     }
-    for (int i = 0; i < xTicks.count; i++) {
-        const double x = PixelOf(values, xTicks.value[i]);
+    const int major = g.z.Of(TickLength), minor = g.z.Of(TickLength / 2 + 1);
+    for (int i = 0; i < g.xTicks.count; i++) {
+        const double x = PixelOf(g.values, g.xTicks.value[i]);
         if (x < box.left || x > box.right) continue;
-        Vertex(x, box.bottom);
-        Vertex(x, box.bottom - (xTicks.labelled[i] ? TickLength : TickLength / 2 + 1));
+        Vertex(g.list, x, box.bottom, AxisColour);
+        Vertex(g.list, x, box.bottom - (g.xTicks.labelled[i] ? major : minor), AxisColour);
     }
-    for (int i = 0; i < yTicks.count; i++) {
-        const double y = PixelOf(maxima, yTicks.value[i]);
+    for (int i = 0; i < g.yTicks.count; i++) {
+        const double y = PixelOf(g.maxima, g.yTicks.value[i]);
         if (y < box.bottom || y > box.top) continue;
-        Vertex(box.left, y);
-        Vertex(box.left - (yTicks.labelled[i] ? TickLength : TickLength / 2 + 1), y);
+        Vertex(g.list, box.left, y, AxisColour);
+        Vertex(g.list, box.left - (g.yTicks.labelled[i] ? major : minor), y, AxisColour);
     }
-    glEnd();
 }
 
 AxisTicks TicksOf(const Scale &s) { return s.log ? DecadeTicks(s.low, s.high) : LinearTicks(s.low, s.high); }
 
-struct DiagramText {
-    int count = 0;
-    PlacedText text[2 * MaxAxisTicks + 4];
-};
-
-void Put(DiagramText &t, TextFont &font, int x, int y, const char *text, int align) {
-    if (t.count == static_cast<int>(sizeof t.text / sizeof t.text[0])) return;
-    PlacedText &placed = t.text[t.count++];
-    const int width = MeasureText(font, TextSize, text).advance;
+// A text at (x, y), its left end there (align 0), its middle (1) or its right end (2).
+void Put(Diagram &g, TextFont &font, int x, int y, const char *text, int align) {
+    PlacedText placed;
+    const int width = MeasureText(font, g.z.textSize, text).advance;
     placed.x = x - (align == 0 ? 0 : align == 1 ? width / 2 : width);
     placed.y = y;
-    placed.pixelSize = TextSize;
+    placed.pixelSize = g.z.textSize;
     std::snprintf(placed.text, sizeof placed.text, "%s", text);
+    AddText(g.list, placed);
 }
 
-// "k16 = 0.045: period 2 (97.51 s), 4 maxima"
+// "k16 = 0.045: period 2 (97.51 s), 4 maxima", following "k16 = 0.108 up: ..."
 void CursorLine(const OrbitColumn &column, const ScanTableNames &names, char *line, size_t size) {
     char what[64];
     if (column.failed)
@@ -195,36 +237,44 @@ void CursorLine(const OrbitColumn &column, const ScanTableNames &names, char *li
         std::snprintf(what, sizeof what, "period %d (%.4g s)", column.order, column.period);
     else
         std::snprintf(what, sizeof what, "%s", AttractorClassName(column.attractor));
-    std::snprintf(line, size, "%s = %.6g: %s, %d maxima; Return shows its portrait", names.value, column.value, what,
+    std::snprintf(line, size, "%s = %.6g%s%s: %s, %d maxima; Return shows its portrait", names.value, column.value,
+                  column.direction != ScanDirection::None ? " " : "", DirectionName(column.direction), what,
                   static_cast<int>(column.maxima.size()));
 }
 
-void DrawText(const OrbitDiagram &d, const Scale &values, const Scale &maxima, const PlotBox &box,
-              const AxisTicks &xTicks, const AxisTicks &yTicks, LegendFont &font) {
-    DiagramText t;
-    TextFont &f = font.font;
-    for (int i = 0; i < xTicks.count; i++) {
-        const double x = PixelOf(values, xTicks.value[i]);
-        if (xTicks.labelled[i] && x >= box.left && x <= box.right)
-            Put(t, f, static_cast<int>(x), box.bottom - TickLength - 16, xTicks.label[i], 1);
+void AddTexts(Diagram &g, TextFont &font) {
+    const PlotBox &box = g.box;
+    BeginItem(g.list, ListShape::Text, 0, AxisColour);
+    const int major = g.z.Of(TickLength);
+    for (int i = 0; i < g.xTicks.count; i++) {
+        const double x = PixelOf(g.values, g.xTicks.value[i]);
+        if (g.xTicks.labelled[i] && x >= box.left && x <= box.right)
+            Put(g, font, static_cast<int>(x), box.bottom - major - g.z.Of(16), g.xTicks.label[i], 1);
     }
-    for (int i = 0; i < yTicks.count; i++) {
-        const double y = PixelOf(maxima, yTicks.value[i]);
-        if (yTicks.labelled[i] && y >= box.bottom && y <= box.top)
-            Put(t, f, box.left - TickLength - 4, static_cast<int>(y) - 4, yTicks.label[i], 2);
+    for (int i = 0; i < g.yTicks.count; i++) {
+        const double y = PixelOf(g.maxima, g.yTicks.value[i]);
+        if (g.yTicks.labelled[i] && y >= box.bottom && y <= box.top)
+            Put(g, font, box.left - major - g.z.Of(4), static_cast<int>(y) - g.z.Of(4), g.yTicks.label[i], 2);
     }
     char name[64];
-    std::snprintf(name, sizeof name, "%s%s", d.names.value, values.log ? " (log)" : "");
-    Put(t, f, (box.left + box.right) / 2, 12, name, 1);
-    std::snprintf(name, sizeof name, "maxima of %s, mol/L%s", SpeciesNames[d.names.species],
-                  maxima.log ? " (log)" : "");
-    Put(t, f, box.left, box.top + 8, name, 0);
-    if (d.cursorShown && !d.columns.empty() && d.done[static_cast<size_t>(d.cursor)]) {
-        char line[320];
-        CursorLine(d.columns[static_cast<size_t>(d.cursor)], d.names, line, sizeof line);
-        Put(t, f, box.left, box.top + 26, line, 0);
+    std::snprintf(name, sizeof name, "%s%s", g.d.names.value, g.values.log ? " (log)" : "");
+    Put(g, font, (box.left + box.right) / 2, g.z.Of(12), name, 1);
+    std::snprintf(name, sizeof name, "maxima of %s, mol/L%s", SpeciesNames[g.d.names.species],
+                  g.maxima.log ? " (log)" : "");
+    Put(g, font, box.left, box.top + g.z.Of(8), name, 0);
+    if (g.d.cursorShown && !g.d.columns.empty() && g.d.done[static_cast<size_t>(g.d.cursor)]) {
+        char line[sizeof(PlacedText::text)];
+        CursorLine(g.d.columns[static_cast<size_t>(g.d.cursor)], g.d.names, line, sizeof line);
+        Put(g, font, box.left, box.top + g.z.Of(26), line, 0);
     }
-    DrawTexts(f, font.pixels, t.text, t.count, AxisColour);
+    // Following, the chains' names in their colours at the top right: "up down".
+    if (!g.d.names.followed) return;
+    const int gap = MeasureText(font, g.z.textSize, " ").advance;
+    const int downWidth = MeasureText(font, g.z.textSize, DirectionName(ScanDirection::Down)).advance;
+    BeginItem(g.list, ListShape::Text, 0, DownColour);
+    Put(g, font, box.right, box.top + g.z.Of(8), DirectionName(ScanDirection::Down), 2);
+    BeginItem(g.list, ListShape::Text, 0, UpColour);
+    Put(g, font, box.right - downWidth - gap, box.top + g.z.Of(8), DirectionName(ScanDirection::Up), 2);
 }
 
 } // namespace
@@ -238,12 +288,17 @@ OrbitDiagram DiagramOfTable(const ScanTable &table, bool logMaxima) {
     d.names = table.names;
     d.columns = table.columns;
     d.done.assign(d.columns.size(), 1);
-    d.low = d.columns.front().value;
-    d.high = d.columns.back().value;
-    // Values even in their logarithm: their ratios agree where their differences do not.
+    d.low = INFINITY;
+    d.high = -INFINITY;
     bool positive = true;
-    for (const OrbitColumn &c : d.columns) positive = positive && c.value > 0;
-    const size_t n = d.columns.size();
+    for (const OrbitColumn &c : d.columns) {
+        d.low = std::min(d.low, c.value);
+        d.high = std::max(d.high, c.value);
+        positive = positive && c.value > 0;
+    }
+    // Values even in their logarithm: their ratios agree where their differences do not, along the first chain.
+    size_t n = 0;
+    while (n < d.columns.size() && d.columns[n].direction == d.columns[0].direction) n++;
     d.logValues = false;
     if (positive && n >= 3) {
         const double first = d.columns[1].value / d.columns[0].value, last = d.columns[n - 1].value / d.columns[n - 2].value;
@@ -254,11 +309,20 @@ OrbitDiagram DiagramOfTable(const ScanTable &table, bool logMaxima) {
     return d;
 }
 
-int ColumnNearest(const OrbitDiagram &diagram, int width, int x) {
-    const Scale values = ValueScale(diagram, BoxOf(width, 2 * (BottomRoom + TopRoom)));
-    int nearest = 0;
+namespace {
+
+bool SameChain(const OrbitDiagram &d, size_t k) {
+    return d.columns[k].direction == d.columns[static_cast<size_t>(d.cursor)].direction;
+}
+
+} // namespace
+
+int ColumnNearest(const OrbitDiagram &diagram, int width, int height, int x) {
+    const Scale values = ValueScale(diagram, BoxOf(SizesOf(width, height), width, height));
+    int nearest = diagram.cursor;
     double distance = INFINITY;
     for (size_t k = 0; k < diagram.columns.size(); k++) {
+        if (!SameChain(diagram, k)) continue;
         const double d = std::fabs(PixelOf(values, Units(values, diagram.columns[k].value)) - x);
         if (d < distance) {
             distance = d;
@@ -266,6 +330,43 @@ int ColumnNearest(const OrbitDiagram &diagram, int width, int x) {
         }
     }
     return nearest;
+}
+
+int StepCursor(const OrbitDiagram &diagram, int step) {
+    const int k = diagram.cursor + step;
+    if (k < 0 || k >= static_cast<int>(diagram.columns.size()) || !SameChain(diagram, static_cast<size_t>(k)))
+        return diagram.cursor;
+    return k;
+}
+
+int OtherChainCursor(const OrbitDiagram &diagram) {
+    if (diagram.columns.empty()) return 0;
+    const double value = diagram.columns[static_cast<size_t>(diagram.cursor)].value;
+    int nearest = diagram.cursor;
+    double distance = INFINITY;
+    for (size_t k = 0; k < diagram.columns.size(); k++) {
+        if (SameChain(diagram, k) || std::fabs(diagram.columns[k].value - value) >= distance) continue;
+        distance = std::fabs(diagram.columns[k].value - value);
+        nearest = static_cast<int>(k);
+    }
+    return nearest;
+}
+
+void AddOrbitDiagram(DrawingList &list, TextFont &font, const OrbitDiagram &diagram, int width, int height) {
+    ClearList(list, width, height);
+    const Sizes z = SizesOf(width, height);
+    const PlotBox box = BoxOf(z, width, height);
+    const Scale values = ValueScale(diagram, box), maxima = MaximaScale(diagram, box);
+    Diagram g = {list, diagram, z, box, values, maxima, TicksOf(values), TicksOf(maxima)};
+    if (diagram.names.followed) {
+        AddDots(g, ScanDirection::Up, z.upSide);
+        AddDots(g, ScanDirection::Down, z.downSide);
+    } else {
+        AddDots(g, ScanDirection::None, z.dotSide);
+    }
+    AddCrosses(g);
+    AddLines(g);
+    if (font.face != nullptr) AddTexts(g, font);
 }
 
 void DrawOrbitDiagram(const OrbitDiagram &diagram, int width, int height, LegendFont &font, const Console &console) {
@@ -279,14 +380,9 @@ void DrawOrbitDiagram(const OrbitDiagram &diagram, int width, int height, Legend
     glDisable(GL_DEPTH_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    const PlotBox box = BoxOf(width, height);
-    const Scale values = ValueScale(diagram, box), maxima = MaximaScale(diagram, box);
-    const AxisTicks xTicks = TicksOf(values), yTicks = TicksOf(maxima);
-    DrawDots(diagram, values, maxima, box);
-    DrawLines(diagram, values, maxima, box, xTicks, yTicks);
     PrepareLegendFont(font, console);
-    if (font.font.face != nullptr) DrawText(diagram, values, maxima, box, xTicks, yTicks, font);
+    AddOrbitDiagram(font.list, font.font, diagram, width, height);
+    DrawList(font.font, font.pixels, font.list);
     glFlush();
 }
 
@@ -308,5 +404,12 @@ void DrawDiagramPicture(void *context, int size) {
 OffscreenOutcome RenderDiagramOffscreen(const OrbitDiagram &diagram, LegendFont &font, const Console &console,
                                         const char *path, int size) {
     DiagramPicture picture = {diagram, font, console};
-    return RenderOffscreenWith(size, DrawDiagramPicture, &picture, {}, console, path);
+    return RenderOffscreenWith(size, DrawDiagramPicture, &picture, diagram.notes, console, path);
+}
+
+int WriteDiagramSvg(const OrbitDiagram &diagram, LegendFont &font, const Console &console, const char *path,
+                    int size) {
+    PrepareLegendFont(font, console);
+    AddOrbitDiagram(font.list, font.font, diagram, size, size);
+    return WriteSvgPicture(font.list, diagram.notes, path, console);
 }

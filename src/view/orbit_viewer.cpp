@@ -15,8 +15,8 @@ const int KeyBack = 'b';
 
 EventReply RunColumn(OrbitViewer &viewer, int k) {
     viewer.Diagram.cursor = k;
-    if (viewer.Source.context == nullptr) return EventReply::Repaint;
-    viewer.Source.runValue(viewer.Source.context, k);
+    if (viewer.Source.context == nullptr || !viewer.Source.runValue(viewer.Source.context, k))
+        return EventReply::Repaint;
     viewer.AwaitingPortrait = true;
     return EventReply::Repaint;
 }
@@ -30,10 +30,11 @@ EventReply PressOrbitKey(OrbitViewer &viewer, int code) {
         return EventReply::Repaint;
     }
     OrbitDiagram &d = viewer.Diagram;
-    const int last = static_cast<int>(d.columns.size()) - 1;
     switch (code) {
-    case KeyLeft: d.cursor = d.cursor > 0 ? d.cursor - 1 : 0; return EventReply::Repaint;
-    case KeyRight: d.cursor = d.cursor < last ? d.cursor + 1 : last; return EventReply::Repaint;
+    case KeyLeft: d.cursor = StepCursor(d, -1); return EventReply::Repaint;
+    case KeyRight: d.cursor = StepCursor(d, 1); return EventReply::Repaint;
+    case KeyUp:
+    case KeyDown: d.cursor = OtherChainCursor(d); return EventReply::Repaint;
     case KeyReturn: return RunColumn(viewer, d.cursor);
     case KeyEscape: return EventReply::Leave;
     default: return EventReply::Ignored;
@@ -43,7 +44,7 @@ EventReply PressOrbitKey(OrbitViewer &viewer, int code) {
 EventReply HandleOrbitMouse(OrbitViewer &viewer, MouseEvent event) {
     if (viewer.ShowingPortrait) return HandleMouse(viewer.Portrait, event);
     if (event.button != ButtonLeft || event.kind != MouseDown) return EventReply::Ignored;
-    return RunColumn(viewer, ColumnNearest(viewer.Diagram, viewer.Width, event.x));
+    return RunColumn(viewer, ColumnNearest(viewer.Diagram, viewer.Width, viewer.Height, event.x));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -84,14 +85,19 @@ void RepaintWindow(void *user) {
     PresentFrame();
 }
 
-// "Kinovex - orbit diagram 40 % done", "Kinovex - k16 = 0.045", each with " - running 20 %" while a value runs.
+// "Kinovex - orbit diagram 40 % done", "Kinovex - k16 = 0.045" (following "k16 = 0.045 up"), each with
+// " - running 20 %" while a value runs.
 void UpdateTitle(OrbitViewer &viewer, int scanPercent, int runPercent) {
     char title[96];
     const OrbitDiagram &d = viewer.Diagram;
     int length;
-    if (viewer.ShowingPortrait)
-        length = std::snprintf(title, sizeof title, "%s - %s = %g", WindowTitle, d.names.value,
-                               d.columns[static_cast<size_t>(d.cursor)].value);
+    if (viewer.ShowingPortrait) {
+        const OrbitColumn &column = d.columns[static_cast<size_t>(d.cursor)];
+        length = std::snprintf(title, sizeof title, "%s - %s = %g%s", WindowTitle, d.names.value, column.value,
+                               column.direction == ScanDirection::Up     ? " up"
+                               : column.direction == ScanDirection::Down ? " down"
+                                                                         : "");
+    }
     else if (scanPercent < 100)
         length = std::snprintf(title, sizeof title, "%s - orbit diagram %d %% done", WindowTitle, scanPercent);
     else
@@ -134,8 +140,9 @@ ViewerOutcome StartOrbitViewer(OrbitViewer &viewer, const WindowEnding &ending) 
     ToolkitState toolkit = {};
     if (OpenWindow(toolkit, handlers, ending, viewer.Portrait.console, WindowTitle, 0, 0, 700, 700) != 0)
         return ViewerOutcome::NotSetUp;
-    Warn(viewer.Portrait.console, "kinovex: orbit diagram: Left, Right move the cursor; Return or a click shows "
-                                  "that value's portrait, b goes back; Escape ends\n");
+    Warn(viewer.Portrait.console, "kinovex: orbit diagram: Left, Right move the cursor%s; Return or a click shows "
+                                  "that value's portrait, b goes back; Escape ends\n",
+         viewer.Diagram.names.followed ? ", Up, Down to the other chain" : "");
     switch (RunEventLoop(toolkit)) {
     case LoopEnd::Closed: return ViewerOutcome::Closed;
     case LoopEnd::Left: return ViewerOutcome::Escaped;

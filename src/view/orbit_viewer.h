@@ -14,8 +14,9 @@ struct OrbitSource {
     // Every tick: takes the columns done since the last call into diagram (returns how many), and sets percent to
     // the share of the scan done.
     int (*collect)(void *context, OrbitDiagram &diagram, int *percent);
-    // Runs the value of column k in the background; its portrait comes through the portrait's own source.
-    void (*runValue)(void *context, int k);
+    // Runs the value of column k in the background, its portrait to come through the portrait's own source;
+    // false when that column cannot be run yet.
+    bool (*runValue)(void *context, int k);
     void *context; // nullptr: a diagram without a scan behind it (--orbit), whose values cannot be run
 };
 

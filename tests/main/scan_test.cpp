@@ -43,6 +43,51 @@ std::vector<double> JsonNumbers(const std::string &json, const std::string &list
     return numbers;
 }
 
+// The text with the value lines (those not begun by ';', counted from 0 in the file's order: k[N] is 4 + N, c[N]
+// 22 + N) at the indices given replaced.
+std::string WithValues(const std::string &text, const std::vector<std::pair<int, std::string>> &values) {
+    std::string out;
+    int value = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line[0] != ';') {
+            for (const auto &[index, replacement] : values)
+                if (index == value) line = replacement;
+            value++;
+        }
+        out += line + "\n";
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+const int NumPointsIndex = 1, K16Index = 20, FirstConcentrationIndex = 22;
+
+// The double as text that reads back to the same double.
+std::string Exact(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// The run of file by --analysis in dir has, to the bit, the maxima of column.
+void ExpectMaximaOfSingleRun(const ScratchDir &dir, const std::string &file, const char *method,
+                             const OrbitColumn &column) {
+    dir.Write("one.dat", file);
+    const ProgramRun single =
+        RunKinovex({"--no-window", "--method", method, "--analysis", "one.json", "one.dat"}, {.workDir = dir.path});
+    ASSERT_EQ(single.exitCode, 0) << single.err;
+    const std::string json = ReadWholeFile(dir.path + "/one.json");
+    const std::vector<double> times = JsonNumbers(json, "maxima", "time"), values = JsonNumbers(json, "maxima", "value");
+    ASSERT_EQ(times.size(), column.maxima.size()) << column.value;
+    ASSERT_FALSE(times.empty());
+    for (size_t m = 0; m < times.size(); m++) {
+        EXPECT_EQ(std::memcmp(&times[m], &column.maxima[m].Time, sizeof(double)), 0) << m;
+        EXPECT_EQ(std::memcmp(&values[m], &column.maxima[m].Value, sizeof(double)), 0) << m;
+    }
+}
+
 std::string Shell(const std::string &command) {
     std::string out;
     FILE *pipe = popen(command.c_str(), "r");
@@ -77,22 +122,7 @@ TEST(Scan, EachValuesMaximaAreThoseOfASingleRunOfThatValue) {
         int distinct = 0;
         for (const OrbitColumn &column : table.columns) {
             // The value as the table writes it, read back by the parameter file's reader: the same double.
-            char text[40];
-            std::snprintf(text, sizeof text, "%.17g", column.value);
-            dir.Write("one.dat", WithLine(ShortRun(), c.line, text));
-            const ProgramRun single = RunKinovex({"--no-window", "--method", c.method, "--analysis", "one.json",
-                                                  "one.dat"},
-                                                 {.workDir = dir.path});
-            ASSERT_EQ(single.exitCode, 0) << single.err;
-            const std::string json = ReadWholeFile(dir.path + "/one.json");
-            const std::vector<double> times = JsonNumbers(json, "maxima", "time"),
-                                      values = JsonNumbers(json, "maxima", "value");
-            ASSERT_EQ(times.size(), column.maxima.size()) << column.value;
-            ASSERT_FALSE(times.empty());
-            for (size_t m = 0; m < times.size(); m++) {
-                EXPECT_EQ(std::memcmp(&times[m], &column.maxima[m].Time, sizeof(double)), 0) << m;
-                EXPECT_EQ(std::memcmp(&values[m], &column.maxima[m].Value, sizeof(double)), 0) << m;
-            }
+            ExpectMaximaOfSingleRun(dir, WithLine(ShortRun(), c.line, Exact(column.value)), c.method, column);
             distinct += column.index == 0 || column.maxima[0].Value != table.columns[0].maxima[0].Value;
         }
         EXPECT_EQ(distinct, static_cast<int>(table.columns.size())); // the values do change the runs
@@ -174,6 +204,11 @@ TEST(Scan, BadInputIsRefusedBeforeAnyWork) {
         {{"--scan", "k16=0.01:0.08:3", "--log", "X,Y"}, "--log with an orbit diagram takes Y alone: the maxima's axis"},
         {{"--scan", "k16=0.01:0.08:3", "--orbit", "scan.csv"}, "--scan and --orbit both name the diagram's data"},
         {{"--scan", "k16=0.01:0.08:3", "--watch"}, "--watch, --lyapunov and --analysis are for a single run, not --scan"},
+        {{"--follow"}, "--follow starts each of --scan's values from its neighbour's"},
+        {{"--scan", "k16=0.01:0.08:3", "--follow", "--shard", "1/2"},
+         "--follow runs each chain of values in order on one machine: it cannot take --shard"},
+        {{"--follow", "--scan", "c4=1e-7:1e-6:3"},
+         "--follow carries the concentrations from value to value: it scans a rate constant kN"},
     };
     for (const auto &c : cases) {
         // A table to write and the parameter file, where the case has room for them.
@@ -247,6 +282,98 @@ TEST(Scan, ASignalStopsTheScanAndKeepsTheTableOfTheValuesDone) {
         for (const auto &entry : std::filesystem::directory_iterator(dir.path)) files += entry.exists();
         EXPECT_EQ(files, 3); // run.dat, err.txt, scan.csv
     }
+}
+
+// --follow: each chain's first value is the fresh start that a scan without it runs, every other value the run of
+// a file with its neighbour's last state written in as the initial concentrations, to the bit, up and down.
+TEST(ScanFollow, EachValueStartsFromItsNeighboursLastState) {
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRun());
+    const ProgramRun scan = RunKinovex({"--no-window", "--follow", "--scan", "k16=0.03:0.05:3", "--jobs", "8", "--save",
+                                        "follow.csv", "run.dat"},
+                                       {.workDir = dir.path});
+    ASSERT_EQ(scan.exitCode, 0) << scan.err;
+    EXPECT_NE(scan.out.find(", each from its neighbour's last state, up and down, on 2 threads\n"), std::string::npos);
+    const ScanTable table = ReadScanTable((dir.path + "/follow.csv").c_str());
+    ASSERT_EQ(table.outcome, ScanTableOutcome::Read);
+    EXPECT_TRUE(table.names.followed);
+    ASSERT_EQ(table.columns.size(), 6u);
+    for (const ScanDirection direction : {ScanDirection::Up, ScanDirection::Down}) {
+        SCOPED_TRACE(direction == ScanDirection::Up ? "up" : "down");
+        std::vector<std::pair<int, std::string>> start; // the file's own at first
+        for (int step = 0; step < 3; step++) {
+            const int index = direction == ScanDirection::Up ? step : 2 - step;
+            const OrbitColumn &column = table.columns[direction == ScanDirection::Up ? index : 3 + index];
+            ASSERT_EQ(column.direction, direction);
+            ASSERT_EQ(column.index, index);
+            std::vector<std::pair<int, std::string>> values = start;
+            values.push_back({K16Index, Exact(column.value)});
+            const std::string file = WithValues(ShortRun(), values);
+            ExpectMaximaOfSingleRun(dir, file, "builtin", column);
+            const std::vector<std::string> ended =
+                EndStateOfRun(dir, WithValues(file, {{NumPointsIndex, "3002"}}), 1050 + 3000 * 0.1);
+            ASSERT_EQ(ended.size(), 8u);
+            start.clear();
+            for (int i = 0; i < 8; i++) start.push_back({FirstConcentrationIndex + i, ended[static_cast<size_t>(i)]});
+        }
+    }
+}
+
+// Where the steady state and the cycle are both stable, the chains part: the up chain stays on the cycle, its maxima
+// well above the steady state's Ce(IV), the down chain at the steady state. The steady state's Ce(IV) and its
+// stability come from SciPy, the latter as the largest real part of the eigenvalues of the Jacobian there:
+//   /usr/bin/python3 tests/main/steady_state_reference.py 0.112 0.110 0.108 0.106 0.104
+// The table's rows are in sort's order in the C locale and in en_US.UTF-8, where "down" and "up" differ in width,
+// and pandas reads its direction column with no options.
+TEST(ScanFollow, TheChainsPartWhereTheSteadyStateAndTheCycleAreBothStable) {
+    const struct {
+        int index;
+        double k16, steadyCeIV, largestRealPart; // mol/L, 1/s
+    } reference[] = {{0, 0.104, 0.000248543, 0.006472}, {2, 0.108, 0.000254084, -0.004052}, {4, 0.112, 0.000259328, -0.01477}};
+    ScratchDir dir;
+    dir.Write("run.dat", ShortRun());
+    const ProgramRun scan = RunKinovex(
+        {"--no-window", "--follow", "--scan", "k16=0.104:0.112:5", "--save", "follow.csv", "run.dat"}, {.workDir = dir.path});
+    ASSERT_EQ(scan.exitCode, 0) << scan.err;
+    const ProgramRun fresh =
+        RunKinovex({"--no-window", "--scan", "k16=0.104:0.112:5", "--save", "fresh.csv", "run.dat"}, {.workDir = dir.path});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+    const ScanTable table = ReadScanTable((dir.path + "/follow.csv").c_str()),
+                    freshTable = ReadScanTable((dir.path + "/fresh.csv").c_str());
+    ASSERT_EQ(table.columns.size(), 10u);
+    ASSERT_EQ(freshTable.columns.size(), 5u);
+    for (const auto &r : reference) {
+        SCOPED_TRACE(r.k16);
+        const OrbitColumn &up = table.columns[static_cast<size_t>(r.index)], &down = table.columns[5 + static_cast<size_t>(r.index)];
+        EXPECT_DOUBLE_EQ(up.value, r.k16);
+        if (r.largestRealPart > 0) {
+            // No stable steady state: both chains on the cycle.
+            EXPECT_EQ(up.attractor, AttractorClass::Periodic);
+            EXPECT_EQ(down.attractor, AttractorClass::Periodic);
+        } else {
+            EXPECT_EQ(down.attractor, AttractorClass::SteadyState);
+        }
+    }
+    // At 0.108 the cycle is stable too: a fresh start reaches it, and so does the up chain.
+    EXPECT_EQ(freshTable.columns[2].attractor, AttractorClass::Periodic);
+    EXPECT_EQ(table.columns[2].attractor, AttractorClass::Periodic);
+    EXPECT_EQ(table.columns[2].order, 1);
+    for (const Extremum &m : table.columns[2].maxima) EXPECT_GT(m.Value, 1.05 * reference[1].steadyCeIV);
+
+    const std::string text = ReadWholeFile(dir.path + "/follow.csv");
+    const std::string header = text.substr(0, text.find('\n') + 1);
+    EXPECT_EQ(header, "index,direction,maximum,k16,class,order,period_s,time_s,max_Ce(IV),message\n");
+    ASSERT_EQ(Shell("localedef -i en_US -f UTF-8 '" + dir.path + "/en_US.UTF-8' >/dev/null 2>&1; echo $?"), "0\n");
+    for (const char *locale : {"C", "en_US.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        EXPECT_TRUE(Shell("cd '" + dir.path + "' && tail -n +2 follow.csv | LOCPATH=. LC_ALL=" + locale + " sort") ==
+                    text.substr(header.size()));
+    }
+    const std::string pandas = Shell("cd '" + dir.path + "' && /usr/bin/python3 -c '"
+                                     "import pandas\n"
+                                     "t = pandas.read_csv(\"follow.csv\")\n"
+                                     "print(len(t), sorted(set(t[\"direction\"])))' 2>&1");
+    EXPECT_EQ(pandas, std::to_string(std::count(text.begin(), text.end(), '\n') - 1) + " ['down', 'up']\n");
 }
 
 // examples/scan-cluster prints the commands for GNU parallel over --sshlogin and a Slurm job array; with --run its

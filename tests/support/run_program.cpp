@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -103,4 +105,24 @@ std::string ReadWholeFile(const std::string &path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> EndStateOfRun(const ScratchDir &dir, const std::string &longerFile, double endTime) {
+    dir.Write("longer.dat", longerFile);
+    RunOptions options;
+    options.workDir = dir.path;
+    const ProgramRun run = RunKinovex({"--no-window", "--save", "longer.txt", "longer.dat"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string trajectory = ReadWholeFile(dir.path + "/longer.txt");
+    if (trajectory.size() < 2) return {};
+    const char *at = trajectory.c_str() + trajectory.rfind('\n', trajectory.size() - 2) + 1;
+    char *end = nullptr;
+    EXPECT_NEAR(std::strtod(at, &end), endTime, 1e-6);
+    std::vector<std::string> state;
+    for (int i = 0; i < 8; i++) {
+        for (at = end; *at == ' ';) at++;
+        std::strtod(at, &end);
+        state.emplace_back(at, static_cast<size_t>(end - at));
+    }
+    return state;
 }

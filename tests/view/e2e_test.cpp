@@ -1033,6 +1033,42 @@ TEST_F(OrbitWindow, AClickShowsTheValuesPortraitAndBGivesBackTheDiagram) {
     EXPECT_EQ(ReadScanTable((dir.path + "/scan.csv").c_str()).columns.size(), 5u);
 }
 
+// Following, Down takes the cursor to the down chain, and Return shows the portrait of the run that chain made at
+// the value: the pixels of --png of a file with the value and its neighbour's last state written in (the state
+// the chain reached from the last value down), not those of a fresh start.
+TEST_F(OrbitWindow, FollowingReturnShowsTheRunTheChainMadeAtTheValue) {
+    Launch({"--follow", "--scan", "k16=0.02:0.06:5", "--save", "scan.csv", dir.Write("run.dat", SmallParameterFile())},
+           "", {}, "^Kinovex");
+    SettledWithTitle("Kinovex - orbit diagram of k16");
+    Run({"key", "Down"});
+    Run({"key", "Right"});
+    ASSERT_FALSE(NewPicture().empty());
+    Run({"key", "Return"});
+    const std::string portrait = WindowArea(SettledWithTitle("Kinovex - k16 = 0.03 down"));
+    Run({"key", "Escape"});
+    EXPECT_EQ(WaitForExit(), 0);
+    const ScanTable table = ReadScanTable((dir.path + "/scan.csv").c_str());
+    ASSERT_EQ(table.columns.size(), 10u);
+    std::vector<std::pair<std::string, std::string>> start; // the file's own at first
+    auto with = [&](int index) {
+        char value[40];
+        std::snprintf(value, sizeof value, "%.17g", table.columns[5 + static_cast<size_t>(index)].value);
+        std::vector<std::pair<std::string, std::string>> values = start;
+        values.push_back({"k[16]", value});
+        return values;
+    };
+    for (int index = 4; index > 1; index--) {
+        std::vector<std::pair<std::string, std::string>> longer = with(index);
+        longer.push_back({"NumPoints", "3002"});
+        const std::vector<std::string> ended = EndStateOfRun(dir, ParameterFileWith(longer), 1050 + 3000 * 0.1);
+        ASSERT_EQ(ended.size(), 8u);
+        start.clear();
+        for (int i = 0; i < 8; i++) start.push_back({"c[" + std::to_string(i) + "]", ended[static_cast<size_t>(i)]});
+    }
+    EXPECT_TRUE(portrait == OffscreenOf(ParameterFileWith(with(1))));
+    EXPECT_FALSE(portrait == OffscreenOf(ParameterFileWith({{"k[16]", "0.03"}})));
+}
+
 // Escape while the scan runs stops its workers within a second; the table holds the values done and says the scan
 // was stopped.
 TEST_F(OrbitWindow, EscapeStopsTheScanAndKeepsTheTableOfTheValuesDone) {

@@ -63,12 +63,36 @@ std::vector<SvgText> TextsOf(const std::string &svg) {
     return texts;
 }
 
-int PointSquares(const std::string &svg) {
+// The squares of side pixels in an SVG.
+int PointSquares(const std::string &svg, int side = 1) {
+    const std::string square = "width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) + "\" fill=\"#";
     int count = 0;
-    for (size_t at = svg.find("width=\"1\" height=\"1\" fill=\"#"); at != std::string::npos;
-         at = svg.find("width=\"1\" height=\"1\" fill=\"#", at + 1))
-        count++;
+    for (size_t at = svg.find(square); at != std::string::npos; at = svg.find(square, at + 1)) count++;
     return count;
+}
+
+// How an SVG that rsvg-convert renders differs from the PNG of the same picture: the pixels that differ by more
+// than 48 levels in some channel, and the pixels of the PNG that are not black.
+struct RenderedDifference {
+    int differ = 0, lit = 0, pixels = 0;
+};
+RenderedDifference DifferenceOfSvg(const std::string &svgPath, const std::string &pngPath, const std::string &renderedPath) {
+    RenderedDifference d;
+    EXPECT_EQ(RunCommand({"xmllint", "--noout", svgPath}).exitCode, 0);
+    EXPECT_EQ(RunCommand({"rsvg-convert", svgPath, "-o", renderedPath}).exitCode, 0);
+    const std::string png = PixelsOf(pngPath), rendered = PixelsOf(renderedPath);
+    EXPECT_EQ(png.size(), rendered.size());
+    EXPECT_GT(png.size(), 0u);
+    if (png.size() != rendered.size()) return d;
+    d.pixels = static_cast<int>(png.size() / 3);
+    for (size_t at = 0; at < png.size(); at += 3) {
+        bool far = false;
+        for (int k = 0; k < 3; k++)
+            far |= std::abs(static_cast<unsigned char>(png[at + k]) - static_cast<unsigned char>(rendered[at + k])) > 48;
+        d.differ += far;
+        d.lit += png[at] != 0 || png[at + 1] != 0 || png[at + 2] != 0;
+    }
+    return d;
 }
 
 // A tick's number as the legend writes it: "2e-6", "2.5e-6", "0", "-1.5".
@@ -160,23 +184,76 @@ TEST_F(Pictures, SvgMatchesThePngOfTheSameView) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("Creating SVG file p.svg - all done\n"), std::string::npos);
         const std::string svg = ReadWholeFile(dir.path + "/p.svg");
-        EXPECT_EQ(RunCommand({"xmllint", "--noout", dir.path + "/p.svg"}).exitCode, 0);
         EXPECT_EQ(PointSquares(svg), 4000);
-        ASSERT_EQ(RunCommand({"rsvg-convert", dir.path + "/p.svg", "-o", dir.path + "/r.png"}).exitCode, 0);
-        int width = 0;
-        const std::string png = PixelsOf(dir.path + "/p.png", &width), rendered = PixelsOf(dir.path + "/r.png");
-        ASSERT_EQ(png.size(), rendered.size());
-        ASSERT_GT(png.size(), 0u);
-        int differ = 0, lit = 0;
-        for (size_t at = 0; at < png.size(); at += 3) {
-            bool far = false;
-            for (int k = 0; k < 3; k++)
-                far |= std::abs(static_cast<unsigned char>(png[at + k]) - static_cast<unsigned char>(rendered[at + k])) > 48;
-            differ += far;
-            lit += png[at] != 0 || png[at + 1] != 0 || png[at + 2] != 0;
+        const RenderedDifference d = DifferenceOfSvg(dir.path + "/p.svg", dir.path + "/p.png", dir.path + "/r.png");
+        EXPECT_LE(d.differ, d.pixels / 100) << d.differ << " of " << d.pixels;
+        EXPECT_GT(d.lit, 1000);
+    }
+}
+
+// The orbit diagram of a scan's table, drawn by --png and written by --svg: the SVG renders as the PNG (within the
+// same 1 % of the pixels), has a square for every maximum, and its squares grow with the picture: 3 pixels or more
+// at 700, twice that at 1400. A scan of fresh starts with two classes and a failed value, and a followed scan whose
+// table was sorted whole, its header last; its up chain's squares hold the down chain's smaller ones.
+TEST_F(Pictures, OrbitDiagramSvgMatchesItsPngAndItsDotsGrowWithThePicture) {
+    std::string fresh = "index,maximum,k16,class,order,period_s,time_s,max_Ce(IV),message\n", followed;
+    char row[200];
+    int maxima = 0;
+    for (int i = 0; i < 30; i++) {
+        const double k16 = 0.02 + 0.04 * i / 29;
+        if (i == 12) {
+            std::snprintf(row, sizeof row, "%06d,0000000,%.17g,failed,,,,,\"Integration failed at t = 1\"\n", i, k16);
+            fresh += row;
+            continue;
         }
-        EXPECT_LE(differ, static_cast<int>(png.size() / 3 / 100)) << differ << " of " << png.size() / 3;
-        EXPECT_GT(lit, 1000);
+        for (int m = 1; m <= 4; m++, maxima++) {
+            const double value = i < 15 ? 2e-4 + 1e-5 * m + 1e-6 * i : 2.5e-4 + 1e-6 * i;
+            std::snprintf(row, sizeof row, "%06d,%07d,%.17g,%s,%.17g,%.17g,\n", i, m, k16,
+                          i < 15 ? "irregular,," : "periodic,1,97", 1000.0 + 97 * m, value);
+            fresh += row;
+            // Followed: the up chain above, the down chain on it up to the middle.
+            for (const char *direction : {"up", "down"}) {
+                const bool down = direction[0] == 'd';
+                std::snprintf(row, sizeof row, "%06d,%s,%07d,%.17g,periodic,1,97,%.17g,%.17g,\n", i, direction, m, k16,
+                              1000.0 + 97 * m, down && i < 15 ? value : 3e-4 + 1e-6 * i);
+                followed += row;
+            }
+        }
+    }
+    dir.Write("fresh.csv", fresh);
+    dir.Write("rows.csv", followed + "index,direction,maximum,k16,class,order,period_s,time_s,max_Ce(IV),message\n");
+    ASSERT_EQ(RunCommand({"sh", "-c", "cd '" + dir.path + "' && LC_ALL=C sort rows.csv >followed.csv"}).exitCode, 0);
+    const struct {
+        const char *table;
+        int size;
+    } cases[] = {{"fresh.csv", 700}, {"fresh.csv", 1400}, {"followed.csv", 700}, {"followed.csv", 1400}};
+    int side700[2] = {};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " at " + std::to_string(c.size));
+        const bool isFollowed = c.table[1] == 'o';
+        const ProgramRun run =
+            Run({"--orbit", c.table, "--png", "d.png", "--svg", "d.svg", "--size", std::to_string(c.size)});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("Creating SVG file d.svg - all done\n"), std::string::npos);
+        const std::string svg = ReadWholeFile(dir.path + "/d.svg");
+        // The side that as many squares as maxima have; following, the up chain's and then the down chain's.
+        std::vector<int> sides;
+        for (int side = 1; side <= 32; side++)
+            if (PointSquares(svg, side) == maxima) sides.push_back(side);
+        ASSERT_EQ(sides.size(), isFollowed ? 2u : 1u);
+        const int side = sides.back();
+        if (c.size == 700) {
+            EXPECT_GE(side, 3);
+            side700[isFollowed] = side;
+        } else {
+            EXPECT_EQ(side, 2 * side700[isFollowed]);
+        }
+        if (isFollowed) {
+            EXPECT_LT(sides.front(), side);
+        }
+        const RenderedDifference d = DifferenceOfSvg(dir.path + "/d.svg", dir.path + "/d.png", dir.path + "/r.png");
+        EXPECT_LE(d.differ, d.pixels / 100) << d.differ << " of " << d.pixels;
+        EXPECT_GT(d.lit, 4 * maxima);
     }
 }
 
