@@ -1,7 +1,8 @@
 #pragma once
 // A point file read by columns: one point per line, fields separated by blanks, tabs or commas, an optional header
 // line that names the columns.
-#include "app/point_file.h"
+#include "app/point_columns.h"
+#include "app/point_set.h"
 #include "app/point_text.h"
 
 // Reads the header, when the first line that is not blank is one: a line whose fields (after a leading '#') are

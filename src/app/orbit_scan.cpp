@@ -92,7 +92,7 @@ double SteadySeconds() {
 
 // "scan: 120 of 300 values done, about 2 min to go", or at the end "scan: 300 of 300 values done in 14 s": on a
 // terminal one line redrawn in place, elsewhere (a log file) one line each tenth of the values.
-void ShowProgress(OrbitScan &scan, const Console &console) {
+void ShowScanProgress(OrbitScan &scan, const Console &console) {
     const std::lock_guard<std::mutex> held(scan.progressLock);
     const int done = scan.finishedCount.load(std::memory_order_acquire);
     const int total = static_cast<int>(scan.columns.size());
@@ -125,7 +125,7 @@ bool RunColumn(ScanWork &work, int k, int index, ScanDirection direction, const 
     if (!RunScanValue(parameters, scan.species, std::move(stop), column, ended)) return false;
     scan.finished[k].store(true, std::memory_order_release);
     scan.finishedCount.fetch_add(1, std::memory_order_acq_rel);
-    ShowProgress(scan, work.console);
+    ShowScanProgress(scan, work.console);
     return true;
 }
 

@@ -4,7 +4,7 @@
 // ignored).
 #include "app/console.h"
 #include "app/log_scale.h"
-#include "app/point_file.h"
+#include "app/point_columns.h"
 #include "app/run_analysis.h"
 #include "app/scan_plan.h"
 #include "sim/method.h"

@@ -4,7 +4,7 @@
 // and one status line. Its text, lines and margins follow the window's size.
 #include "app/console.h"
 #include "app/log_scale.h"
-#include "app/point_file.h"
+#include "app/point_columns.h"
 #include "app/ranges.h"
 #include "view/drawing_list.h"
 #include "view/font.h"
