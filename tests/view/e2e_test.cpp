@@ -154,14 +154,17 @@ protected:
             return found.exitCode == 0 && !window.empty();
         })) << "no window; console:\n" << Console();
         // The first frame: the picture is drawn and stays.
-        ASSERT_TRUE(WaitUntil([this] {
-            std::string shot = Screenshot();
-            bool settled = LitPixels(shot) > 0 && shot == picture;
-            picture = shot;
-            return settled;
-        })) << "no frame";
+        ASSERT_FALSE(SettledPicture([](const std::string &shot) { return LitPixels(shot) > 0; }).empty())
+            << "no frame";
         // Keys go to the window under the pointer (there is no window manager to give it the focus).
         Run({"mousemove", "350", "350"});
+    }
+
+    // The settled screen that wanted accepts (SettledScreenshot), taken as the picture; "" when none came.
+    std::string SettledPicture(const std::function<bool(const std::string &)> &wanted) {
+        std::string shot = SettledScreenshot(wanted);
+        if (!shot.empty()) picture = shot;
+        return shot;
     }
 
     void TearDown() override {
@@ -205,16 +208,8 @@ protected:
 
     // Waits for a picture other than the last one, which then stays; returns it (and "" when none came).
     std::string NewPicture() {
-        const std::string before = picture;
-        std::string last;
-        bool came = WaitUntil([&] {
-            std::string shot = Screenshot();
-            bool settled = shot != before && shot == last;
-            last = shot;
-            return settled;
-        });
-        picture = last;
-        return came ? last : "";
+        const std::string earlier = picture;
+        return SettledPicture([&](const std::string &shot) { return shot != earlier; });
     }
 
     // Waits for exactly this picture.
@@ -984,15 +979,9 @@ protected:
     // The picture once the title is this one and the frame has settled.
     std::string SettledWithTitle(const std::string &title) {
         EXPECT_TRUE(WaitUntil([&] { return Title() == title; })) << Title();
-        std::string last;
-        EXPECT_TRUE(WaitUntil([&] {
-            const std::string shot = Screenshot();
-            const bool settled = shot == last;
-            last = shot;
-            return settled;
-        }));
-        picture = last;
-        return last;
+        const std::string settled = SettledPicture([](const std::string &) { return true; });
+        EXPECT_FALSE(settled.empty());
+        return settled;
     }
 
     // The --png picture of the file text, drawn without a display.

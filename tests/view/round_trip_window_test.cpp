@@ -58,15 +58,9 @@ WindowRun ShowAndClose(const std::vector<std::string> &args, const std::string &
         return found.exitCode == 0 && !window.empty();
     });
     if (opened) {
-        std::string last;
-        WaitUntil([&] {
-            std::string shot = Screenshot();
-            bool settled = std::count(shot.begin(), shot.end(), '\0') != static_cast<long>(shot.size()) &&
-                           shot == last;
-            last = shot;
-            return settled;
+        run.picture = SettledScreenshot([](const std::string &shot) {
+            return std::count(shot.begin(), shot.end(), '\0') != static_cast<long>(shot.size());
         });
-        run.picture = last;
         RunCommand({"xdotool", "mousemove", "350", "350", "key", "Escape"});
     }
     int status = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -149,4 +150,16 @@ bool WaitUntil(const std::function<bool()> &condition, double seconds) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+std::string SettledScreenshot(const std::function<bool(const std::string &)> &wanted) {
+    std::string last, before;
+    const bool came = WaitUntil([&] {
+        std::string shot = Screenshot();
+        const bool settled = !shot.empty() && shot == last && shot == before && wanted(shot);
+        before = std::move(last);
+        last = std::move(shot);
+        return settled;
+    });
+    return came ? last : "";
 }

@@ -25,3 +25,8 @@ std::string Screenshot();
 
 // Polls condition until it holds or the time is up; returns whether it held.
 bool WaitUntil(const std::function<bool()> &condition, double seconds = 20);
+
+// Waits for a screen that three shots in a row show and that wanted accepts; returns it ("" when none came in
+// 20 s). A frame the server had shown only in part when a shot was taken never stays that long on a loaded
+// machine, and a program that draws a frame twice has drawn the second one by then.
+std::string SettledScreenshot(const std::function<bool(const std::string &)> &wanted);
