@@ -207,19 +207,23 @@ TEST(SamplingRun, EndsWithThreeWhenTheIntegrationFails) {
 
 // A phase longer than a second shows its share done and the time to go on the diagnostics, only when they reach
 // a terminal, and erases it at its end; the run's own text has none of it. The transient and the samples of the
-// default model each run for about three seconds, whatever the speed of the build: a short run first measures how
-// much model time a second integrates, and the margin of three to the one second the progress waits for holds
-// when other work on the machine slows the phases down.
+// default model each run for about four seconds, whatever the speed of the build: a short run first measures how
+// much model time a second integrates, and the margin of four to the one second the progress waits for holds
+// when the machine is less loaded during the phases than while the short run was timed.
 TEST(SamplingRun, ShowsProgressOfALongPhaseOnlyOnATerminal) {
     RunParameters parameters = DefaultRunParameters(4000, 1);
     parameters.DeltaSolve = 10.0;
     {
-        Solver s;
-        StartSimulation(s, parameters);
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(AdvanceBy(s, parameters.BegRange), IntegratorStatus::Ok);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double span = std::min(3.0 * parameters.BegRange / seconds, 1e9);
+        // The fastest of three timings, so that a moment of load while timing gives no phase too short later.
+        double seconds = 1e300;
+        for (int timing = 0; timing < 3; timing++) {
+            Solver s;
+            StartSimulation(s, parameters);
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(AdvanceBy(s, parameters.BegRange), IntegratorStatus::Ok);
+            seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        const double span = std::min(4.0 * parameters.BegRange / seconds, 1e9);
         parameters.BegRange = std::floor(span);
         parameters.NumPoints = static_cast<int>(span / parameters.DeltaSolve);
     }
