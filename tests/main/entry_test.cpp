@@ -656,14 +656,6 @@ namespace {
 // What the analysis of the short run says on standard error.
 const std::string ShortRunAnalysis = "Ce(IV): fewer than two maxima in the run (1): too short for a period\n";
 
-// The names in a folder, sorted, of every kind of entry.
-std::vector<std::string> EntriesIn(const std::string &path) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What identifies a node: the same inode, kind and device numbers after the run show that it was not replaced.
 struct Node {
     ino_t inode;

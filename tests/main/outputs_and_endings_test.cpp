@@ -39,14 +39,6 @@ std::string ParameterText(double begRange, int numPoints) {
     return text;
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const std::string &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The program started in folder with args; prepare runs in the child before exec (its descriptors set up there).
 // Standard output and error go to out.txt and err.txt in the folder unless prepare changes them.
 struct Started {
@@ -147,14 +139,14 @@ TEST(Outputs, NamingAnInputOrEachOtherIsRefusedBeforeAnyWork) {
         std::filesystem::create_symlink("run.dat", dir.path + "/link.dat");
         std::filesystem::create_symlink("p.txt", dir.path + "/link.txt");
         std::filesystem::create_hard_link(dir.path + "/run.dat", dir.path + "/hard.dat");
-        const std::vector<std::string> before = NamesIn(dir.path);
+        const std::vector<std::string> before = EntriesIn(dir.path);
         ProgramRun run = RunKinovex(c.args, {.workDir = dir.path});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "kinovex: " + c.err + ": an output never replaces an input\n");
         EXPECT_EQ(ReadWholeFile(dir.path + "/run.dat"), parameters);
         EXPECT_EQ(ReadWholeFile(dir.path + "/p.txt"), "0 2 10 -1\n1 4 20 -3\n");
-        EXPECT_EQ(NamesIn(dir.path), before);
+        EXPECT_EQ(EntriesIn(dir.path), before);
     }
 
     const struct {
@@ -265,12 +257,12 @@ TEST(Signals, EachEndsTheRunWithoutATemporaryFileAndKeepsTheEarlierOne) {
         dir.Write("run.txt", Earlier);
         Started run = Start(dir.path, {"--no-window", "--save", "run.txt", "run.dat"});
         // The temporary file is there once the transient has begun.
-        ASSERT_TRUE(Eventually([&] { return NamesIn(dir.path).size() == 5; }, 10)) << "no temporary file";
+        ASSERT_TRUE(Eventually([&] { return EntriesIn(dir.path).size() == 5; }, 10)) << "no temporary file";
         kill(run.pid, signal);
         ASSERT_TRUE(run.Wait(5));
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal) << run.status;
         EXPECT_EQ(ReadWholeFile(dir.path + "/run.txt"), Earlier);
-        EXPECT_EQ(NamesIn(dir.path), (std::vector<std::string>{"err.txt", "out.txt", "run.dat", "run.txt"}));
+        EXPECT_EQ(EntriesIn(dir.path), (std::vector<std::string>{"err.txt", "out.txt", "run.dat", "run.txt"}));
         const std::string said = signal == SIGPIPE ? "" : std::string("kinovex: ended by ") +
                                                               (signal == SIGINT    ? "SIGINT"
                                                                : signal == SIGTERM ? "SIGTERM"
@@ -326,6 +318,6 @@ TEST(HeadlessWatch, RunsAgainAndWritesTheOutputsOnEverySaveUntilInterrupted) {
         std::vector<std::string> expected = {"err.txt", "out.txt", "run.dat", c.output};
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-        EXPECT_EQ(NamesIn(dir.path), expected);
+        EXPECT_EQ(EntriesIn(dir.path), expected);
     }
 }

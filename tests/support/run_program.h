@@ -34,6 +34,9 @@ struct ScratchDir {
 // The whole content of a file ("" when it cannot be read).
 std::string ReadWholeFile(const std::string &path);
 
+// The names in a folder, of every kind of entry, sorted.
+std::vector<std::string> EntriesIn(const std::string &folder);
+
 // The state a run ends in, each of the eight concentrations as the text that reads back to the same double: the
 // last sample of the trajectory that --save writes for longerFile, the run's parameter file with two samples more
 // (each sample's state does not depend on how many follow it), whose time must be endTime.
