@@ -1064,11 +1064,14 @@ TEST_F(OrbitWindow, EscapeStopsTheScanAndKeepsTheTableOfTheValuesDone) {
     Launch({"--scan", "k16=0.02:0.06:400", "--jobs", "2", "--save", "scan.csv",
             dir.Write("run.dat", ParameterFileWith({{"NumPoints", "30000"}}))},
            "", {}, "^Kinovex");
-    ASSERT_TRUE(WaitUntil([&] { return Console().find(" values done") != std::string::npos; }));
+    // A tenth of the values takes a few seconds, and a sanitized build's many more.
+    ASSERT_TRUE(WaitUntil([&] { return Console().find(" values done") != std::string::npos; },
+                          60 * SanitizedSlowdown));
     Run({"key", "Escape"});
     const auto pressed = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForExit(), 0);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count(), 1.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count(),
+              1.0 * SanitizedSlowdown);
     const ScanTable table = ReadScanTable((dir.path + "/scan.csv").c_str());
     ASSERT_EQ(table.outcome, ScanTableOutcome::Read);
     EXPECT_TRUE(table.stopped);

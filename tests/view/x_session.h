@@ -23,10 +23,18 @@ CommandResult RunCommand(const std::vector<std::string> &argv, double timeoutSec
 // The whole screen as raw 8-bit RGB ("" when ImageMagick's import fails).
 std::string Screenshot();
 
+// How long a wait for what should come lasts at most: 20 s, and 60 s in a sanitized build, whose programs run
+// several times slower.
+#ifdef KINOVEX_SANITIZED
+inline constexpr double PatientSeconds = 60;
+#else
+inline constexpr double PatientSeconds = 20;
+#endif
+
 // Polls condition until it holds or the time is up; returns whether it held.
-bool WaitUntil(const std::function<bool()> &condition, double seconds = 20);
+bool WaitUntil(const std::function<bool()> &condition, double seconds = PatientSeconds);
 
 // Waits for a screen that three shots in a row show and that wanted accepts; returns it ("" when none came in
-// 20 s). A frame the server had shown only in part when a shot was taken never stays that long on a loaded
-// machine, and a program that draws a frame twice has drawn the second one by then.
+// PatientSeconds). A frame the server had shown only in part when a shot was taken never stays that long on a
+// loaded machine, and a program that draws a frame twice has drawn the second one by then.
 std::string SettledScreenshot(const std::function<bool(const std::string &)> &wanted);
