@@ -116,10 +116,12 @@ protected:
     void SetUp() override { Launch({dir.Write("small.dat", SmallParameterFile())}); }
 
     // Starts the program with these arguments in workDir (the scratch folder when "") and waits for its first
-    // frame. Its console goes to console.txt in the scratch folder. environment ("NAME=VALUE") is set for it
-    // beside the test's own. The window is found by a title that matches title.
+    // frame, and for that frame to settle unless the picture goes on changing by itself (settles false: a
+    // diagram whose scan runs). Its console goes to console.txt in the scratch folder. environment ("NAME=VALUE")
+    // is set for it beside the test's own. The window is found by a title that matches title.
     void Launch(const std::vector<std::string> &arguments, const std::string &workDir = "",
-                const std::vector<std::string> &environment = {}, const std::string &title = "^Kinovex$") {
+                const std::vector<std::string> &environment = {}, const std::string &title = "^Kinovex$",
+                bool settles = true) {
         ASSERT_FALSE(StartPrivateDisplay().empty()) << "Xvfb does not start";
         exitStatus = -1;
         picture.clear();
@@ -154,8 +156,11 @@ protected:
             return found.exitCode == 0 && !window.empty();
         })) << "no window; console:\n" << Console();
         // The first frame: the picture is drawn and stays.
-        ASSERT_FALSE(SettledPicture([](const std::string &shot) { return LitPixels(shot) > 0; }).empty())
-            << "no frame";
+        const auto lit = [](const std::string &shot) { return LitPixels(shot) > 0; };
+        if (settles)
+            ASSERT_FALSE(SettledPicture(lit).empty()) << "no frame";
+        else
+            ASSERT_TRUE(WaitUntil([&] { return lit(Screenshot()); })) << "no frame";
         // Keys go to the window under the pointer (there is no window manager to give it the focus).
         Run({"mousemove", "350", "350"});
     }
@@ -976,6 +981,9 @@ class OrbitWindow : public RealWindow {
 protected:
     void SetUp() override {}
 
+    // Starts a scan with its diagram's window, which changes as the values finish.
+    void LaunchScan(const std::vector<std::string> &arguments) { Launch(arguments, "", {}, "^Kinovex", false); }
+
     // The picture once the title is this one and the frame has settled.
     std::string SettledWithTitle(const std::string &title) {
         EXPECT_TRUE(WaitUntil([&] { return Title() == title; })) << Title();
@@ -999,8 +1007,7 @@ protected:
 // value written in. b gives back the diagram's pixels with the cursor where it was; Left and Return run the value
 // beside it, here the file's own.
 TEST_F(OrbitWindow, AClickShowsTheValuesPortraitAndBGivesBackTheDiagram) {
-    Launch({"--scan", "k16=0.02:0.06:5", "--save", "scan.csv", dir.Write("run.dat", SmallParameterFile())}, "", {},
-           "^Kinovex");
+    LaunchScan({"--scan", "k16=0.02:0.06:5", "--save", "scan.csv", dir.Write("run.dat", SmallParameterFile())});
     SettledWithTitle("Kinovex - orbit diagram of k16");
     for (int i = 0; i < 3; i++) Run({"key", "Right"});
     const std::string atThird = NewPicture(); // the cursor on k16 = 0.05
@@ -1026,8 +1033,8 @@ TEST_F(OrbitWindow, AClickShowsTheValuesPortraitAndBGivesBackTheDiagram) {
 // the value: the pixels of --png of a file with the value and its neighbour's last state written in (the state
 // the chain reached from the last value down), not those of a fresh start.
 TEST_F(OrbitWindow, FollowingReturnShowsTheRunTheChainMadeAtTheValue) {
-    Launch({"--follow", "--scan", "k16=0.02:0.06:5", "--save", "scan.csv", dir.Write("run.dat", SmallParameterFile())},
-           "", {}, "^Kinovex");
+    LaunchScan(
+        {"--follow", "--scan", "k16=0.02:0.06:5", "--save", "scan.csv", dir.Write("run.dat", SmallParameterFile())});
     SettledWithTitle("Kinovex - orbit diagram of k16");
     Run({"key", "Down"});
     Run({"key", "Right"});
@@ -1061,9 +1068,8 @@ TEST_F(OrbitWindow, FollowingReturnShowsTheRunTheChainMadeAtTheValue) {
 // Escape while the scan runs stops its workers within a second; the table holds the values done and says the scan
 // was stopped.
 TEST_F(OrbitWindow, EscapeStopsTheScanAndKeepsTheTableOfTheValuesDone) {
-    Launch({"--scan", "k16=0.02:0.06:400", "--jobs", "2", "--save", "scan.csv",
-            dir.Write("run.dat", ParameterFileWith({{"NumPoints", "30000"}}))},
-           "", {}, "^Kinovex");
+    LaunchScan({"--scan", "k16=0.02:0.06:400", "--jobs", "2", "--save", "scan.csv",
+                dir.Write("run.dat", ParameterFileWith({{"NumPoints", "30000"}}))});
     // A tenth of the values takes a few seconds, and a sanitized build's many more.
     ASSERT_TRUE(WaitUntil([&] { return Console().find(" values done") != std::string::npos; },
                           60 * SanitizedSlowdown));
