@@ -8,49 +8,20 @@
 #include <map>
 #include <string>
 
-#include "app/console.h"
-#include "app/parameter_file.h"
-#include "app/run_analysis.h"
-#include "app/sampling.h"
-#include "support/default_model.h"
+#include "support/default_run.h"
 #include "support/keeping_reporter.h"
+#include "support/timed_sampling.h"
 
 namespace {
 
-RunParameters DefaultRun() {
-    RunParameters parameters = {};
-    parameters.BegRange = DefaultTransient;
-    parameters.NumPoints = 30000;
-    parameters.DeltaSolve = 0.1;
-    parameters.Precision = DefaultPrecision;
-    for (int i = 0; i < NumRateConstants; i++) parameters.k[i] = DefaultRates[i];
-    for (int i = 0; i < NumSpecies; i++) parameters.c[i] = DefaultConcentrations[i];
-    return parameters;
-}
-
 enum class Analysis { None, Maxima, Largest, All };
 
-// A new simulation, point set and analysis for every iteration, made and released outside the timing.
 void BM_DefaultRun(benchmark::State &state, Analysis kind) {
-    const RunParameters parameters = DefaultRun();
-    const Console console = NullConsole();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Solver solver = {};
-        StartSimulation(solver, parameters);
-        PointSet points;
-        RunAnalysis analysis = {};
-        analysis.request.lyapunov = kind == Analysis::Largest ? LyapunovRequest::Largest
-                                    : kind == Analysis::All   ? LyapunovRequest::All
-                                                              : LyapunovRequest::None;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(RunSampling(parameters, solver, points, console, nullptr, nullptr,
-                                             kind == Analysis::None ? nullptr : &analysis));
-        state.PauseTiming();
-        points = {};
-        analysis = {};
-        state.ResumeTiming();
-    }
+    AnalysisRequest request;
+    request.lyapunov = kind == Analysis::Largest ? LyapunovRequest::Largest
+                       : kind == Analysis::All   ? LyapunovRequest::All
+                                                 : LyapunovRequest::None;
+    TimeSamplingRuns(state, DefaultRunParameters(DefaultTransient, 30000), kind == Analysis::None ? nullptr : &request);
 }
 
 } // namespace

@@ -3,11 +3,9 @@
 // is, so that the share of the loop's own work (storing a record, the percentage every 1000 samples) shows most.
 #include <benchmark/benchmark.h>
 
-#include "app/console.h"
 #include "app/parameter_file.h"
-#include "app/point_set.h"
-#include "app/sampling.h"
 #include "sim/integrator.h"
+#include "support/timed_sampling.h"
 
 namespace {
 
@@ -30,19 +28,7 @@ void PerSample(benchmark::State &state) {
 
 // A new simulation and a new point set for every iteration, made and released outside the timing.
 void BM_RunSampling(benchmark::State &state) {
-    const RunParameters parameters = RestingRun();
-    const Console console = NullConsole();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Solver solver = {};
-        StartSimulation(solver, parameters);
-        PointSet points;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(RunSampling(parameters, solver, points, console));
-        state.PauseTiming();
-        points = {};
-        state.ResumeTiming();
-    }
+    TimeSamplingRuns(state, RestingRun());
     PerSample(state);
 }
 BENCHMARK(BM_RunSampling)->Unit(benchmark::kMillisecond);

@@ -14,10 +14,9 @@
 
 #include "app/console.h"
 #include "app/orbit_scan.h"
-#include "app/run_analysis.h"
-#include "app/sampling.h"
 #include "support/default_run.h"
 #include "support/keeping_reporter.h"
+#include "support/timed_sampling.h"
 
 namespace {
 
@@ -25,20 +24,8 @@ const RunParameters Default = DefaultRunParameters(1050, 30000);
 
 // The run on its own, as `kinovex --no-window` makes it: its points stored, its maxima found.
 void BM_SingleRun(benchmark::State &state) {
-    const Console console = NullConsole();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Solver solver = {};
-        StartSimulation(solver, Default);
-        PointSet points;
-        RunAnalysis analysis = {};
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(RunSampling(Default, solver, points, console, nullptr, nullptr, &analysis));
-        state.PauseTiming();
-        points = {};
-        analysis = {};
-        state.ResumeTiming();
-    }
+    const AnalysisRequest request;
+    TimeSamplingRuns(state, Default, &request);
 }
 
 // The same run as one value of a scan.
