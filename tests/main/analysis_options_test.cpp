@@ -2,7 +2,6 @@
 // JSON file of --analysis, and the refusals of its options before any work.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,6 @@ std::string DefaultRun(const std::string &numPoints, const std::string &deltaSol
     replace("30000", numPoints);
     replace("0.1", deltaSolve);
     return text;
-}
-
-int FilesIn(const std::string &path) {
-    int count = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(path)) count += entry.exists();
-    return count;
 }
 
 } // namespace
@@ -81,7 +74,7 @@ TEST(AnalysisOutput, OptionsLeaveStandardOutputAsItIsAndTheFileHoldsEveryMaximum
     EXPECT_NE(json.find("\"period\": 97.06"), std::string::npos) << json;
     EXPECT_NE(json.find("\"lyapunov\": {\"method\": \"tangent equation\", \"exponents\": ["), std::string::npos);
     EXPECT_EQ(json.back(), '\n');
-    EXPECT_EQ(FilesIn(dir.path), 2); // run.dat and run.json
+    EXPECT_EQ(EntriesIn(dir.path).size(), 2u); // run.dat and run.json
 }
 
 // A run shorter than two cycles says so and gives no period.
@@ -121,6 +114,6 @@ TEST(AnalysisOutput, RefusesAnUnknownSpeciesAndTheAnalysisOfAPointFile) {
         EXPECT_EQ(run.exitCode, 2) << c.line;
         EXPECT_EQ(run.out, "") << c.line;
         EXPECT_EQ(run.err, "kinovex: " + c.line + "\nTry 'kinovex --help' for more information.\n");
-        EXPECT_EQ(FilesIn(dir.path), 2) << c.line;
+        EXPECT_EQ(EntriesIn(dir.path).size(), 2u) << c.line;
     }
 }
