@@ -1,6 +1,6 @@
 #pragma once
-// The one buffered writer that every file the program writes goes through (the trajectory, the plot, and the
-// formats to come): text collects in a buffer, which goes to a sink, a callback with its context, whenever it is
+// The one buffered writer that the program's text files go through (the trajectory, the plot, the SVG picture,
+// the scan's table): text collects in a buffer, which goes to a sink, a callback with its context, whenever it is
 // nearly full and at the end. A format either puts whole texts, or asks for room at the end of the buffer, writes
 // its characters there itself and says where they end; so numbers are formatted straight into the buffer.
 //
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/console.h"
 #include "app/file_replace.h"
 
 // Where the writer's bytes go. write takes count bytes and returns 0, or the errno of a failure; after a failure
@@ -79,3 +80,21 @@ class OutputFile {
     FileReplacement replacement;
     BufferedWriter writer;
 };
+
+// A file the user asked for, written under the console's line "Creating KIND file NAME" and, once it is in place,
+// "Creating KIND file NAME - all done", or the error line (ReportWriteFailure) instead. Each line is flushed at
+// once: the viewer may be in its event loop, and on a pipe the lines would otherwise wait until the program ends.
+// write makes the file at path and returns 0 or the errno of its failure, which is returned.
+template <class Write> int WriteAnnouncedFile(const char *kind, const char *path, const Console &console, Write write) {
+    const ShownName name = ShowName(path);
+    Print(console, "Creating %s file %s\n", kind, name.text);
+    Flush(console);
+    const int error = write(path);
+    if (error != 0) {
+        ReportWriteFailure(path, error, console);
+        return error;
+    }
+    Print(console, "Creating %s file %s - all done\n", kind, name.text);
+    Flush(console);
+    return 0;
+}

@@ -132,20 +132,10 @@ static void WritePlot(BufferedWriter &out, const PointSet &points) {
     out.Put("SP5;\nSP0;");
 }
 
-// The console lines are flushed at once: the viewer is in its event loop, and on a pipe they would otherwise wait
-// until the program ends.
 void ExportPlot(const PointSet &points, const Console &console) {
-    WriteLine(console, "Creating PLT file Kinovex.PLT");
-    Flush(console);
-
-    OutputFile file;
-    if (file.Open(PlotFileName) == 0) WritePlot(file.Writer(), points);
-    const int error = file.Finish();
-    if (error != 0) {
-        ReportWriteFailure(PlotFileName, error, console);
-        return;
-    }
-
-    WriteLine(console, "Creating PLT file Kinovex.PLT - all done");
-    Flush(console);
+    static_cast<void>(WriteAnnouncedFile("PLT", PlotFileName, console, [&](const char *path) {
+        OutputFile file;
+        if (file.Open(path) == 0) WritePlot(file.Writer(), points);
+        return file.Finish();
+    }));
 }

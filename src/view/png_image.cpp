@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/file_replace.h"
+#include "app/file_writer.h"
 #include "view/viewer.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -85,16 +86,9 @@ int WritePngImage(const char *path, int width, int height, const unsigned char *
 
 int WriteImageFile(const char *path, int width, int height, const unsigned char *rgb, const PictureNotes &notes,
                    const Console &console) {
-    Print(console, "Creating PNG file %s\n", ShowName(path).text);
-    Flush(console);
-    const int error = rgb != nullptr ? WritePngImage(path, width, height, rgb, notes) : ENOMEM;
-    if (error != 0) {
-        ReportWriteFailure(path, error, console);
-        return error;
-    }
-    Print(console, "Creating PNG file %s - all done\n", ShowName(path).text);
-    Flush(console);
-    return 0;
+    return WriteAnnouncedFile("PNG", path, console, [&](const char *file) {
+        return rgb != nullptr ? WritePngImage(file, width, height, rgb, notes) : ENOMEM;
+    });
 }
 
 void ReadPicture(int width, int height, unsigned char *rgb) {

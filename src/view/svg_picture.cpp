@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/file_replace.h"
+#include "app/file_writer.h"
 #include "view/viewer.h"
 
 // SVG counts rows from the top, the list from the bottom: a row y of the list is height - y in the image. The
@@ -192,20 +192,12 @@ std::string SvgOf(const DrawingList &list, const PictureNotes &notes) {
 }
 
 int WriteSvgPicture(const DrawingList &list, const PictureNotes &notes, const char *path, const Console &console) {
-    Print(console, "Creating SVG file %s\n", ShowName(path).text);
-    Flush(console);
-    const std::string text = SvgOf(list, notes);
-    FileReplacement file;
-    BeginReplacement(file, path);
-    WriteReplacement(file, text.data(), text.size());
-    const int error = FinishReplacement(file);
-    if (error != 0) {
-        ReportWriteFailure(path, error, console);
-        return error;
-    }
-    Print(console, "Creating SVG file %s - all done\n", ShowName(path).text);
-    Flush(console);
-    return 0;
+    return WriteAnnouncedFile("SVG", path, console, [&](const char *file) {
+        const std::string text = SvgOf(list, notes);
+        OutputFile out;
+        if (out.Open(file) == 0) out.Writer().Put(text);
+        return out.Finish();
+    });
 }
 
 int ExportSvg(const Portrait &shown, const ViewState &view, LegendFont &font, const Console &console,
